@@ -1,0 +1,86 @@
+#include "entry/startup.h"
+
+#include "framework/guard.h"
+#include "framework/modal.h"
+#include "framework/prompt.h"
+#include "session/datamodule.h"
+#include "session/errordialog.h"
+#include "session/utils.h"
+#include "weighing/balanca.h"
+
+#include <QApplication>
+
+TF_Balanca* F_Balanca = nullptr;
+
+QString ShortDateFormat() { return QStringLiteral("dd/MM/yyyy"); }
+
+void LibraryLoad(const QString& hostFolder)
+{
+    // The search dialogs are created with their own screens; the error dialog and the data
+    // module are process-wide from the start.
+    if (!F_Erro)
+        F_Erro = new TF_Erro();
+    if (!DataModule_Library)
+        DataModule_Library = new TDataModule_Library(hostFolder);
+}
+
+void DBSyncWith(const QSqlDatabase& host)
+{
+    SetErrorHandler([](const std::exception& error) {
+        if (F_Erro)
+            F_Erro->Translate(nullptr, error);
+    });
+    SharedConnection& db = Database1();
+    db.Close();
+    db.Bind(host);
+    const QString parameters = LerParametrosSessao();
+    db.Unbind();
+    db.Params() = parameters.isEmpty() ? QStringList() : parameters.split(QLatin1Char('\n'));
+    db.Bind(host);
+    TDataModule_Library::Instance().siLangDispatcher_Main.SetActiveLanguage(
+        LanguageFromParameter(db.Param(QStringLiteral("LANGUAGE"))));
+}
+
+bool RelogioAceitavel(const QDateTime& servidor, const QDateTime& local)
+{
+    constexpr qint64 threeHours = 3 * 3600;
+    return !(servidor.addSecs(-threeHours) > local || servidor.addSecs(threeHours) < local);
+}
+
+bool ExFBalancao(bool modal)
+{
+    auto* list = new TF_Balanca();
+    F_Balanca = list;
+    const QDateTime server = DataHoraServidor();
+    const QDateTime local = QDateTime::currentDateTime();
+    if (!modal) {
+        list->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(list, &QObject::destroyed, [list] {
+            if (F_Balanca == list)
+                F_Balanca = nullptr;
+        });
+        list->show();
+        return true;
+    }
+    bool shown = false;
+    if (!RelogioAceitavel(server, local)) {
+        Prompt(PromptIcon::Warning, DefaultCaption(PromptIcon::Warning),
+               QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+    } else {
+        ShowModal(*list);
+        shown = true;
+    }
+    if (F_Balanca == list)
+        F_Balanca = nullptr;
+    delete list;
+    return shown;
+}
+
+void LibraryExit()
+{
+    TF_Erro* dialog = F_Erro;
+    F_Erro = nullptr;
+    delete dialog;
+    TDataModule_Library::Release();
+    SetErrorHandler({});
+}

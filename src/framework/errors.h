@@ -1,0 +1,41 @@
+#pragma once
+// The two kinds of failure every operation of the module can end with.
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <stdexcept>
+
+// Ends an operation silently: the code that raises it has already told the user.
+struct Abort {};
+[[noreturn]] void SilentAbort();
+
+// An error whose text is shown to the user (through the error dialog).
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message);
+    QString message() const { return message_; }
+    // The full text kept as the technical message; for plain errors it is the message.
+    virtual QString technicalText() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// A statement the server refused. `message()` is the server's own text (with the
+// SQLSTATE in front, as the server reports it); the technical text adds the
+// statement and the bound values. Passwords are never part of either.
+class DatabaseError : public Error {
+public:
+    DatabaseError(const QString& sqlState, const QString& serverText, const QString& statement,
+                  const QVariantMap& boundValues = {});
+    QString sqlState() const { return sqlState_; }
+    QString serverText() const { return serverText_; }
+    QString statement() const { return statement_; }
+    QString technicalText() const override;
+
+private:
+    QString sqlState_;
+    QString serverText_;
+    QString statement_;
+    QVariantMap bound_;
+};

@@ -1,0 +1,97 @@
+#include "framework/prompt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace {
+PromptScript* activeScript = nullptr;
+
+QMessageBox::Icon boxIcon(PromptIcon icon)
+{
+    switch (icon) {
+    case PromptIcon::Error: return QMessageBox::Critical;
+    case PromptIcon::Warning: return QMessageBox::Warning;
+    case PromptIcon::Information: return QMessageBox::Information;
+    case PromptIcon::Confirmation: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons boxButtons(PromptButtons buttons)
+{
+    switch (buttons) {
+    case PromptButtons::Ok: return QMessageBox::Ok;
+    case PromptButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case PromptButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case PromptButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+PromptAnswer fromBox(int pressed, PromptButtons buttons)
+{
+    switch (pressed) {
+    case QMessageBox::Ok: return PromptAnswer::Ok;
+    case QMessageBox::Yes: return PromptAnswer::Yes;
+    case QMessageBox::No: return PromptAnswer::No;
+    default: return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
+    }
+}
+}
+
+QString DefaultCaption(PromptIcon icon)
+{
+    switch (icon) {
+    case PromptIcon::Error: return QStringLiteral("Erro");
+    case PromptIcon::Warning: return QStringLiteral("Atenção");
+    case PromptIcon::Information: return QStringLiteral("Informação");
+    case PromptIcon::Confirmation: return QStringLiteral("Confirmação");
+    }
+    return {};
+}
+
+PromptAnswer Prompt(PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons)
+{
+    if (activeScript)
+        return activeScript->take(icon, caption, text, buttons);
+    QMessageBox box(boxIcon(icon), caption, text, boxButtons(buttons), QApplication::activeWindow());
+    if (buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel)
+        box.setDefaultButton(QMessageBox::Yes);
+    return fromBox(box.exec(), buttons);
+}
+
+void ShowError(const QString& text) { Prompt(PromptIcon::Error, DefaultCaption(PromptIcon::Error), text); }
+void ShowWarning(const QString& text) { Prompt(PromptIcon::Warning, DefaultCaption(PromptIcon::Warning), text); }
+void ShowInformation(const QString& text)
+{
+    Prompt(PromptIcon::Information, DefaultCaption(PromptIcon::Information), text);
+}
+bool AskYesNo(const QString& text)
+{
+    return Prompt(PromptIcon::Confirmation, DefaultCaption(PromptIcon::Confirmation), text,
+                  PromptButtons::YesNo) == PromptAnswer::Yes;
+}
+
+PromptScript::PromptScript() : previous_(activeScript) { activeScript = this; }
+PromptScript::~PromptScript() { activeScript = previous_; }
+
+QStringList PromptScript::texts() const
+{
+    QStringList all;
+    for (const auto& record : records_)
+        all << record.text;
+    return all;
+}
+
+PromptAnswer PromptScript::take(PromptIcon icon, const QString& caption, const QString& text,
+                                PromptButtons buttons)
+{
+    PromptAnswer answer = buttons == PromptButtons::Ok ? PromptAnswer::Ok
+        : buttons == PromptButtons::OkCancel           ? PromptAnswer::Ok
+                                                       : PromptAnswer::Yes;
+    if (!queued_.isEmpty())
+        answer = queued_.takeFirst();
+    records_.append({icon, caption, text, buttons, answer});
+    return answer;
+}

@@ -1,0 +1,127 @@
+#include "session/connection.h"
+
+#include "framework/errors.h"
+#include "session/datamodule.h"
+
+#include <QSqlError>
+
+namespace {
+DatabaseError errorOf(const QSqlError& error, const QString& statement)
+{
+    return DatabaseError(error.nativeErrorCode(), error.databaseText().isEmpty() ? error.text()
+                                                                                 : error.databaseText(),
+                         statement);
+}
+}
+
+void SharedConnection::Bind(const QSqlDatabase& host)
+{
+    if (ownOpen_)
+        Close();
+    db_ = host;
+    bound_ = true;
+    inTransaction_ = false;
+}
+
+void SharedConnection::Unbind()
+{
+    if (!bound_)
+        return;
+    db_ = QSqlDatabase();
+    bound_ = false;
+    inTransaction_ = false;
+}
+
+void SharedConnection::Close()
+{
+    if (bound_) {
+        Unbind();
+        return;
+    }
+    if (ownOpen_) {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(ConnectionNameForOwnSession());
+        ownOpen_ = false;
+        inTransaction_ = false;
+    }
+}
+
+QString SharedConnection::Param(const QString& key) const
+{
+    for (const QString& line : params_) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+bool SharedConnection::Connected() const { return (bound_ || ownOpen_) && db_.isOpen(); }
+
+QSqlDatabase SharedConnection::Handle()
+{
+    if (bound_ || (ownOpen_ && db_.isOpen()))
+        return db_;
+
+    // Not bound to the host: open our own session from the parameter list. The password is
+    // never part of the list; libpq takes it from PGPASSWORD or the user's password file.
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ConnectionNameForOwnSession());
+    const QString host = Param(QStringLiteral("HOST"));
+    if (!host.isEmpty())
+        db_.setHostName(host);
+    const QString port = Param(QStringLiteral("PORT"));
+    if (!port.isEmpty())
+        db_.setPort(port.toInt());
+    const QString database = Param(QStringLiteral("DATABASE NAME"));
+    if (!database.isEmpty())
+        db_.setDatabaseName(database);
+    const QString user = Param(QStringLiteral("USER NAME"));
+    if (!user.isEmpty())
+        db_.setUserName(user);
+    if (!db_.open()) {
+        const DatabaseError failure = errorOf(db_.lastError(), QString());
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(ConnectionNameForOwnSession());
+        throw failure;
+    }
+    ownOpen_ = true;
+    if (AfterConnect) {
+        try {
+            AfterConnect(*this);
+        } catch (...) {
+            // A half set-up session must not be reused: the next statement connects again.
+            Close();
+            throw;
+        }
+    }
+    return db_;
+}
+
+void SharedConnection::StartTransaction()
+{
+    if (inTransaction_)
+        return;
+    QSqlDatabase db = Handle();
+    if (!db.transaction())
+        throw errorOf(db.lastError(), QStringLiteral("BEGIN"));
+    inTransaction_ = true;
+}
+
+void SharedConnection::Commit()
+{
+    QSqlDatabase db = Handle();
+    inTransaction_ = false;
+    if (!db.commit())
+        throw errorOf(db.lastError(), QStringLiteral("COMMIT"));
+}
+
+void SharedConnection::Rollback()
+{
+    QSqlDatabase db = Handle();
+    inTransaction_ = false;
+    if (!db.rollback())
+        throw errorOf(db.lastError(), QStringLiteral("ROLLBACK"));
+}
+
+SharedConnection& Database1() { return TDataModule_Library::Instance().Database1; }

@@ -1,0 +1,77 @@
+#include "session/inconsistency.h"
+
+#include "framework/query.h"
+#include "framework/querymodel.h"
+#include "session/utils.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+QStringList TF_ProcessarContabilizacaoInconsistencia::ColumnCaptions()
+{
+    return {QStringLiteral("Empresa"), QStringLiteral("Data"), QStringLiteral("Chave"),
+            QStringLiteral("Espécie"), QStringLiteral("Documento"), QStringLiteral("Descrição")};
+}
+
+QStringList TF_ProcessarContabilizacaoInconsistencia::ColumnFields()
+{
+    return {QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("DATA"), QStringLiteral("CHAVE"),
+            QStringLiteral("ESPECIE"), QStringLiteral("DOCUMENTO"), QStringLiteral("DESCRICAO")};
+}
+
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
+    setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
+    resize(820, 420);
+
+    Q_Inconsistencia = new Query(this);
+    Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
+    Q_Inconsistencia->SetSQL(QStringLiteral(R"sql(SELECT codigo_empresa AS "CODIGO_EMPRESA",
+       data AS "DATA",
+       chave AS "CHAVE",
+       especie AS "ESPECIE",
+       documento AS "DOCUMENTO",
+       substr(descricao_erro, 1, 250) AS "DESCRICAO",
+       descricao_erro AS "DESCRICAO_ERRO"
+  FROM zanto_fis.inconsistencia_contabilizacao
+ ORDER BY data, especie)sql"));
+
+    Grid = new QTableView(this);
+    Grid->setObjectName(QStringLiteral("cxGrid1"));
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->horizontalHeader()->setStretchLastSection(true);
+    auto* model = new QueryModel(Q_Inconsistencia, this);
+    model->SetColumns(ColumnFields(), ColumnCaptions());
+    model->SetReadOnly(true);
+    Grid->setModel(model);
+
+    B_Imprime = new QPushButton(QStringLiteral("&Imprime"), this);
+    B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
+    B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
+    B_Imprime->setEnabled(false);
+    connect(B_Imprime, &QPushButton::clicked, this, [this] { B_ImprimeClick(); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(B_Imprime);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(Grid, 1);
+
+    Empresa = NomeEmpresa(EmpresaAtual());
+    const QString today = DataHoraServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
+    Periodo = today + QStringLiteral(" a ") + today;
+}
+
+TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() = default;
+
+void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
+{
+    // The printed report comes with the report layer; until then the button stays disabled.
+}

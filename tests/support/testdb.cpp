@@ -1,0 +1,123 @@
+#include "support/testdb.h"
+
+#include "session/connection.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+QString env(const char* name, const char* fallback)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+}
+
+QSqlDatabase openAs(const QString& connectionName, const QString& database, const QString& user,
+                    const QString& password)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(env("PGHOST", "/tmp"));
+    db.setPort(env("PGPORT", "5432").toInt());
+    db.setDatabaseName(database);
+    db.setUserName(user);
+    if (!password.isEmpty())
+        db.setPassword(password);
+    db.open();
+    return db;
+}
+
+void adminExec(const QString& sql)
+{
+    const QString name = QStringLiteral("testdb-admin");
+    {
+        QSqlDatabase admin = openAs(name, QStringLiteral("postgres"), env("PGUSER", "postgres"), {});
+        if (!admin.isOpen())
+            ADD_FAILURE() << "no test cluster: " << admin.lastError().text().toStdString()
+                          << " (run the tests through scripts/test)";
+        else {
+            QSqlQuery q(admin);
+            if (!q.exec(sql))
+                ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+}
+
+TestDatabase::TestDatabase(const QString& suite, Template kind)
+{
+    name_ = QStringLiteral("t_%1_%2_%3")
+                .arg(suite.toLower())
+                .arg(QCoreApplication::applicationPid())
+                .arg(QUuid::createUuid().toString(QUuid::Id128).left(6));
+    connectionName_ = QStringLiteral("test-") + name_;
+    const QString templ = kind == Template::Demo ? env("BALANCAO_DEMO_TEMPLATE", "balancao_demo_template")
+                                                 : env("BALANCAO_TEST_TEMPLATE", "balancao_template");
+    adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name_, templ));
+    QSqlDatabase db = openAs(connectionName_, name_, env("PGUSER", "postgres"), {});
+    if (!db.isOpen())
+        ADD_FAILURE() << "cannot open " << name_.toStdString() << ": "
+                      << db.lastError().text().toStdString();
+    Database1().Bind(db);
+}
+
+TestDatabase::~TestDatabase()
+{
+    Database1().Unbind();
+    Database1().Close();
+    for (const QString& c : QSqlDatabase::connectionNames())
+        if (c.startsWith(connectionName_)) {
+            QSqlDatabase::database(c, false).close();
+            QSqlDatabase::removeDatabase(c);
+        }
+    adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+}
+
+QSqlDatabase TestDatabase::connection() const { return QSqlDatabase::database(connectionName_, false); }
+
+QSqlDatabase TestDatabase::connectAs(const QString& user, const QString& password,
+                                     const QString& connectionName) const
+{
+    return openAs(connectionName_ + QStringLiteral(".") + connectionName, name_, user, password);
+}
+
+void TestDatabase::exec(const QString& sql) const
+{
+    QSqlQuery q(connection());
+    if (!q.exec(sql))
+        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+QVariant TestDatabase::value(const QString& sql) const
+{
+    QSqlQuery q(connection());
+    if (!q.exec(sql) || !q.next()) {
+        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        return {};
+    }
+    return q.value(0);
+}
+
+bool TestDatabase::available() { return !qEnvironmentVariableIsEmpty("PGHOST"); }
+
+TestDatabase* DatabaseTest::db = nullptr;
+
+void DatabaseTest::SetUpTestSuite()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_suite();
+    db = new TestDatabase(QString::fromLatin1(info ? info->name() : "suite"));
+}
+
+void DatabaseTest::TearDownTestSuite()
+{
+    delete db;
+    db = nullptr;
+}
+
+void DatabaseTest::SetUp()
+{
+    if (Database1().Bound() == false && db)
+        Database1().Bind(db->connection());
+}

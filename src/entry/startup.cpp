@@ -47,12 +47,13 @@ bool RelogioAceitavel(const QDateTime& servidor, const QDateTime& local)
     return !(servidor.addSecs(-threeHours) > local || servidor.addSecs(threeHours) < local);
 }
 
-bool ExFBalancao(bool modal)
+bool ExFBalancao(bool modal, QDateTime local)
 {
     auto* list = new TF_Balanca();
     F_Balanca = list;
     const QDateTime server = DataHoraServidor();
-    const QDateTime local = QDateTime::currentDateTime();
+    if (!local.isValid())
+        local = QDateTime::currentDateTime();
     if (!modal) {
         list->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(list, &QObject::destroyed, [list] {

@@ -15,8 +15,8 @@ void LibraryLoad(const QString& hostFolder);
 void DBSyncWith(const QSqlDatabase& host);
 
 // Shows the weighing list; modal: waits until it closes. Returns false when the clock rule
-// refused to show it.
-bool ExFBalancao(bool modal);
+// refused to show it. `local` is the workstation's clock (now when invalid).
+bool ExFBalancao(bool modal, QDateTime local = {});
 
 // Frees the process-wide objects.
 void LibraryExit();

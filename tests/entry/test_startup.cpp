@@ -1,0 +1,130 @@
+#include "entry/startup.h"
+#include "framework/modal.h"
+#include "framework/prompt.h"
+#include "session/datamodule.h"
+#include "support/testdb.h"
+#include "weighing/balanca.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+TEST(ClockRule, ThreeHoursAreTheLimitAtBothEnds)
+{
+    const QDateTime server(QDate(2026, 12, 15), QTime(12, 0));
+    struct Case {
+        qint64 localOffsetSeconds;
+        bool accepted;
+    } cases[] = {
+        {0, true},
+        {3 * 3600, true},
+        {-3 * 3600, true},
+        {3 * 3600 + 60, false},
+        {-(3 * 3600 + 60), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RelogioAceitavel(server, server.addSecs(c.localOffsetSeconds)), c.accepted)
+            << "local offset " << c.localOffsetSeconds;
+}
+
+class StartupTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        LibraryLoad(QString());
+    }
+    void TearDown() override
+    {
+        DatabaseTest::TearDown();
+        LibraryExit();
+    }
+
+    void writeSessionRow(const QString& name, int order, const QString& value)
+    {
+        QSqlQuery q(db->connection());
+        q.prepare(QStringLiteral("INSERT INTO zanto.zanto_session (name, n_value, c_value) VALUES (?, ?, ?)"));
+        q.addBindValue(name);
+        q.addBindValue(order);
+        q.addBindValue(value);
+        ASSERT_TRUE(q.exec());
+    }
+    int sessionRows() { return db->value(QStringLiteral("SELECT count(*) FROM zanto.zanto_session")).toInt(); }
+};
+
+TEST_F(StartupTest, DBSyncWithoutSessionRowsLeavesEmptyParametersAndPortuguese)
+{
+    DBSyncWith(db->connection());
+    EXPECT_TRUE(Database1().Params().isEmpty());
+    EXPECT_EQ(TDataModule_Library::Instance().siLangDispatcher_Main.ActiveLanguage(), 1);
+    EXPECT_TRUE(Database1().Bound());
+    EXPECT_TRUE(Database1().Handle().isOpen());
+}
+
+TEST_F(StartupTest, DBSyncTakesSessionRowsInOrderAndDeletesThem)
+{
+    writeSessionRow(QStringLiteral("*BDE*USER NAME"), 3, QStringLiteral("operador"));
+    writeSessionRow(QStringLiteral("*BDE*LANGUAGE"), 1, QStringLiteral("3"));
+    writeSessionRow(QStringLiteral("*BDE*DEFAULT*BDE* COMPANY"), 2, QStringLiteral("7"));
+    writeSessionRow(QStringLiteral("OTHER"), 4, QStringLiteral("kept"));
+    DBSyncWith(db->connection());
+    EXPECT_EQ(Database1().Params(),
+              (QStringList{QStringLiteral("LANGUAGE=3"), QStringLiteral("DEFAULT COMPANY=7"),
+                           QStringLiteral("USER NAME=operador")}));
+    EXPECT_EQ(TDataModule_Library::Instance().siLangDispatcher_Main.ActiveLanguage(), 3);
+    EXPECT_EQ(sessionRows(), 1) << "only the *BDE* rows are consumed";
+
+    // A second DBSync without fresh rows empties the list and falls back to Portuguese.
+    DBSyncWith(db->connection());
+    EXPECT_TRUE(Database1().Params().isEmpty());
+    EXPECT_EQ(TDataModule_Library::Instance().siLangDispatcher_Main.ActiveLanguage(), 1);
+}
+
+TEST_F(StartupTest, LanguageThatIsNotAWholeNumberIsPortuguese)
+{
+    for (const QString& value : {QStringLiteral("x"), QStringLiteral("2.5"), QString()}) {
+        TDataModule_Library::Instance().siLangDispatcher_Main.SetActiveLanguage(3);
+        writeSessionRow(QStringLiteral("*BDE*LANGUAGE"), 1, value);
+        DBSyncWith(db->connection());
+        EXPECT_EQ(TDataModule_Library::Instance().siLangDispatcher_Main.ActiveLanguage(), 1)
+            << value.toStdString();
+    }
+}
+
+TEST_F(StartupTest, ModalListOpensWithinThreeHoursAndIsFreedAfterwards)
+{
+    DBSyncWith(db->connection());
+    PromptScript prompts;
+    QString caption;
+    ModalScript modal([&](QWidget& window) {
+        caption = window.windowTitle();
+        return 0;
+    });
+    EXPECT_TRUE(ExFBalancao(true, QDateTime::currentDateTime().addSecs(3 * 3600 - 30)));
+    EXPECT_EQ(caption, QStringLiteral("Balança"));
+    EXPECT_TRUE(prompts.records().isEmpty());
+    EXPECT_EQ(F_Balanca, nullptr);
+}
+
+TEST_F(StartupTest, ModalListRefusedBeyondThreeHoursNonModalOpensAnyway)
+{
+    DBSyncWith(db->connection());
+    const QDateTime farAhead = QDateTime::currentDateTime().addSecs(3 * 3600 + 120);
+    {
+        PromptScript prompts;
+        ModalScript modal;
+        EXPECT_FALSE(ExFBalancao(true, farAhead));
+        EXPECT_TRUE(modal.shown().isEmpty());
+        ASSERT_EQ(prompts.records().size(), 1);
+        EXPECT_EQ(prompts.records()[0].icon, PromptIcon::Warning);
+        EXPECT_EQ(prompts.records()[0].text,
+                  QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        EXPECT_EQ(F_Balanca, nullptr);
+    }
+    PromptScript prompts;
+    EXPECT_TRUE(ExFBalancao(false, farAhead));
+    EXPECT_TRUE(prompts.records().isEmpty());
+    ASSERT_NE(F_Balanca, nullptr);
+    EXPECT_TRUE(F_Balanca->isVisible());
+    delete F_Balanca;
+    EXPECT_EQ(F_Balanca, nullptr);
+}

@@ -1,0 +1,79 @@
+#include "hostoptions.h"
+#include "support/testdb.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+TEST(HostOptions, ParsesTheConnectionAndModuleOptions)
+{
+    QString error;
+    auto options = ParseHostOptions({QStringLiteral("balancao"), QStringLiteral("--host"), QStringLiteral("/tmp/pg"),
+                                     QStringLiteral("-U"), QStringLiteral("operador"), QStringLiteral("--language"),
+                                     QStringLiteral("3"), QStringLiteral("--company"), QStringLiteral("7"),
+                                     QStringLiteral("--non-modal")},
+                                    &error);
+    ASSERT_TRUE(options) << error.toStdString();
+    EXPECT_EQ(options->host, QStringLiteral("/tmp/pg"));
+    EXPECT_EQ(options->user, QStringLiteral("operador"));
+    EXPECT_EQ(options->language, 3);
+    EXPECT_EQ(options->company, 7);
+    EXPECT_FALSE(options->modal);
+
+    struct Bad {
+        QStringList args;
+        const char* expectedInError;
+    } bad[] = {
+        {{QStringLiteral("--language"), QStringLiteral("4")}, "--language"},
+        {{QStringLiteral("--company"), QStringLiteral("x")}, "--company"},
+        {{QStringLiteral("--conninfo"), QStringLiteral("dbname=x password=segredo")}, "password"},
+        {{QStringLiteral("--senha")}, "senha"},
+    };
+    for (const auto& b : bad) {
+        QString why;
+        EXPECT_FALSE(ParseHostOptions(QStringList{QStringLiteral("balancao")} + b.args, &why));
+        EXPECT_TRUE(why.contains(QString::fromLatin1(b.expectedInError))) << why.toStdString();
+    }
+}
+
+class HostProgramTest : public DatabaseTest {
+protected:
+    // Runs the host program and returns (exit code, stderr).
+    std::pair<int, QString> runHost(const QStringList& args, const QString& password)
+    {
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), password);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        host.setProcessEnvironment(env);
+        host.start(QStringLiteral(BALANCAO_BINARY_DIR "/balancao"), args);
+        host.closeWriteChannel();
+        EXPECT_TRUE(host.waitForFinished(30000));
+        return {host.exitCode(), QString::fromUtf8(host.readAllStandardError())};
+    }
+    QStringList connection(const QString& dbname, const QString& user)
+    {
+        return {QStringLiteral("--host"), qEnvironmentVariable("PGHOST"), QStringLiteral("--port"),
+                qEnvironmentVariable("PGPORT"), QStringLiteral("--dbname"), dbname, QStringLiteral("--user"), user};
+    }
+};
+
+TEST_F(HostProgramTest, UnusableDatabaseEndsWithOneLineAndFailure)
+{
+    db->exec(QStringLiteral("DROP ROLE IF EXISTS host_tester"));
+    db->exec(QStringLiteral("CREATE ROLE host_tester LOGIN PASSWORD 'certa'"));
+    struct Case {
+        QString dbname, password, expected;
+    } cases[] = {
+        {db->name(), QStringLiteral("errada"), QStringLiteral("cannot connect to the database")},
+        {QStringLiteral("postgres"), QStringLiteral("certa"), QStringLiteral("no weighing schema")},
+    };
+    for (const auto& c : cases) {
+        const auto [status, err] = runHost(connection(c.dbname, QStringLiteral("host_tester")), c.password);
+        EXPECT_NE(status, 0);
+        EXPECT_TRUE(err.contains(c.expected)) << err.toStdString();
+        EXPECT_EQ(err.trimmed().count(QLatin1Char('\n')), 0) << err.toStdString();
+        EXPECT_FALSE(err.contains(c.password)) << "the password is never printed";
+    }
+    db->exec(QStringLiteral("DROP ROLE host_tester"));
+}

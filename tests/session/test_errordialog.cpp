@@ -1,0 +1,65 @@
+#include "framework/errors.h"
+#include "framework/guard.h"
+#include "framework/modal.h"
+#include "session/connection.h"
+#include "session/errordialog.h"
+#include "support/testdb.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+class ErrorDialogTest : public DatabaseTest {
+protected:
+    TF_Erro dialog;
+};
+
+TEST_F(ErrorDialogTest, ShowsTheServersMessageAndKeepsTheTechnicalText)
+{
+    ModalScript modal;
+    const DatabaseError duplicate(QStringLiteral("23505"),
+        QStringLiteral("ERROR:  duplicate key value violates unique constraint \"pesagem_pkey\""),
+        QStringLiteral("INSERT INTO zanto_pec.pesagem ..."));
+    dialog.Translate(nullptr, duplicate);
+    ASSERT_EQ(modal.shown(), QList<QString>{QStringLiteral("F_Erro")});
+    EXPECT_FALSE(dialog.MensagemExibida().isEmpty());
+    EXPECT_NE(dialog.MensagemExibida(), duplicate.message()) << "the server translates known errors";
+    EXPECT_TRUE(dialog.sMensagemTecnica.contains(QStringLiteral("INSERT INTO zanto_pec.pesagem")));
+
+    // A second error replaces both texts.
+    dialog.Translate(nullptr, Error(QStringLiteral("Placa não cadastrada")));
+    EXPECT_EQ(dialog.MensagemExibida(), QStringLiteral("Placa não cadastrada"));
+    EXPECT_EQ(dialog.sMensagemTecnica, QStringLiteral("Placa não cadastrada"));
+}
+
+TEST_F(ErrorDialogTest, CopyGivesBothTextsUnderTheirHeadings)
+{
+    dialog.Memo1->setPlainText(QStringLiteral("Linha um\nLinha dois"));
+    dialog.sMensagemTecnica = QStringLiteral("ORA-00001 técnico");
+    dialog.Copiarinformaestcnicas1Click();
+    const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("****** Mensagem Exibida ******"), QStringLiteral("Linha um"),
+                                  QStringLiteral("Linha dois"), QString(),
+                                  QStringLiteral("****** Mensagem Técnica ******"),
+                                  QStringLiteral("ORA-00001 técnico")}));
+}
+
+TEST_F(ErrorDialogTest, WithoutTheServerTheRawTextIsShownOnce)
+{
+    // The connection is gone: asking the server for the message fails, and that failure must
+    // not come back to the dialog.
+    Database1().Unbind();
+    Database1().Params() = QStringList{QStringLiteral("HOST=/nonexistent-socket-folder")};
+    TF_Erro* previous = F_Erro;
+    F_Erro = &dialog;
+    SetErrorHandler([](const std::exception& e) { F_Erro->Translate(nullptr, e); });
+    ModalScript modal;
+    Guard([] { throw Error(QStringLiteral("conexão perdida")); });
+    EXPECT_EQ(modal.shown().size(), 1);
+    EXPECT_EQ(dialog.MensagemExibida(), QStringLiteral("conexão perdida"));
+    SetErrorHandler({});
+    F_Erro = previous;
+    Database1().Params().clear();
+    Database1().Bind(db->connection());
+}

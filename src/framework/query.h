@@ -2,11 +2,9 @@
 // Query: the one record set of the module, over Database1 (or a given connection).
 // Its text is a list of lines; open fetches every row; fields are found by name without
 // regard to case; edits are cached and applied through an update object.
-//
-// NOTE: this header fixes the interface other code is written against; the implementation
-// lives in query.cpp.
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
@@ -24,7 +22,7 @@ public:
     enum class State { Inactive, Browse, Edit, Insert };
 
     explicit Query(QObject* parent = nullptr);                       // on Database1()
-    Query(SharedConnection& connection, QObject* parent = nullptr);  // on that connection
+    explicit Query(SharedConnection& connection, QObject* parent = nullptr);  // on that connection
     ~Query() override;
 
     // --- text and parameters
@@ -36,14 +34,18 @@ public:
     void ClearSQL();                        // closes the query
     QString Text() const;                   // the lines joined
     // Parameters by name (without the colon, case-insensitive); they keep their values
-    // across changes of the text.
+    // across changes of the text. A name written ':"With Blanks"' is named without quotes.
+    // A parameter of the text that was never given a value fails the statement.
     void SetParam(const QString& name, const QVariant& value);
     QVariant Param(const QString& name) const;
+    bool HasParamValue(const QString& name) const;
     QStringList ParamNames() const;         // in order of first occurrence in the text
 
     // --- running
-    void Open();           // runs the text and fetches every row; raises DatabaseError
+    void Open();           // runs the text and fetches every row; raises DatabaseError.
+                           // Opening an open query does nothing (and raises no AfterOpen).
     void Close();
+    void Refresh();        // close and open again, keeping the current row number if it exists
     void ExecSQL();        // runs a statement that returns no rows
     bool Active() const;
     int RowsAffected() const;
@@ -59,39 +61,53 @@ public:
     void Prior();
     void Last();
     void MoveTo(int row);
+    // Moves to the first row whose field equals the value (numbers by value, the rest as
+    // text); stays and returns false when none does.
     bool Locate(const QString& field, const QVariant& value);
 
     int FieldCount() const;
-    QString FieldName(int index) const;     // as the server named it
+    QString FieldName(int index) const;         // as the server named it
     int FieldIndex(const QString& name) const;  // -1 when missing; case-insensitive
     bool HasField(const QString& name) const { return FieldIndex(name) >= 0; }
     FieldKind Kind(const QString& name) const;
+    FieldKind Kind(int index) const;
 
+    // Field access raises Error for a field the query does not have.
     QVariant Value(const QString& name) const;     // current value (null QVariant for SQL null)
-    QVariant OldValue(const QString& name) const;  // as read from the server
+    QVariant OldValue(const QString& name) const;  // as read from the server (null on a new row)
+    QVariant ValueAt(int row, const QString& name) const;
+    QVariant ValueAt(int row, int field) const;
     bool IsNull(const QString& name) const;
     QString AsString(const QString& name) const;   // null gives ""
     double AsFloat(const QString& name) const;     // null gives 0
     qlonglong AsInteger(const QString& name) const;// null gives 0
     QDateTime AsDateTime(const QString& name) const;
-    void SetValue(const QString& name, const QVariant& value);  // needs Edit or Insert state
-    bool BlobModified(const QString& name) const;
+    // Needs Edit or Insert state; the value is converted to the field's type (Error when it
+    // cannot be).
+    void SetValue(const QString& name, const QVariant& value);
+    bool BlobModified(const QString& name) const;  // a blob set since Edit/Insert
+    bool Modified() const;                         // any field set since Edit/Insert
 
-    // Adds a column the form computes on the client (written by no update statement).
+    // Adds a column the form computes on the client (written by no update statement). It
+    // exists from the next open on (at once when the query is open), null on every row; a
+    // column the text already returns is left as it is.
     void AddCalculatedField(const QString& name, FieldKind kind);
 
-    // Display formats ",0", "##,###,##0.00", "###,##0.0", "dd/mm/yyyy hh:nn", ...
+    // Display formats ",0", "##,###,##0.00", "###,##0.0", "dd/mm/yyyy hh:nn", ...; kept by
+    // field name across opens.
     void SetDisplayFormat(const QString& field, const QString& format);
     QString DisplayFormat(const QString& field) const;
     QString DisplayText(const QString& field) const;           // current row
     QString DisplayText(int row, const QString& field) const;
+    QString DisplayText(int row, int field) const;
 
     // --- editing
     State GetState() const;
+    bool CanModify() const;  // cached updates or an update object
     void Append();
     void Insert();
-    void Edit();
-    void Post();
+    void Edit();     // on an empty record set, inserts
+    void Post();     // a BeforePost that raises leaves the row in its edit or insert state
     void Cancel();
     void Delete();
 
@@ -100,19 +116,31 @@ public:
     bool CachedUpdates() const;
     void SetUpdateObject(UpdateSql* update);
     UpdateSql* UpdateObject() const;
-    void ApplyUpdates();   // raises on the first failure and keeps the cache
+    // Posts a row being edited, then runs the statements of every cached change in the order
+    // the changes were made; raises on the first failure and keeps the whole cache, so that
+    // after a rollback the same changes can be applied again. A modify or delete that
+    // touches no row (or more than one) fails.
+    void ApplyUpdates();
     void CommitUpdates();  // forgets the applied cache
     void CancelUpdates();  // restores the rows as read
     bool UpdatesPending() const;
 
-    // --- events (a BeforePost that raises Abort leaves the row in its edit or insert state)
-    std::function<void(Query&)> AfterOpen, AfterInsert, BeforePost, AfterPost, BeforeDelete,
-        AfterDelete, AfterScroll, AfterCancel, BeforeEdit, AfterEdit;
+    // --- events
+    std::function<void(Query&)> BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert,
+        AfterInsert, BeforeEdit, AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel,
+        BeforeDelete, AfterDelete, AfterScroll;
 
     SharedConnection& Connection() const;
 
 signals:
-    void dataChanged();   // rows or values changed (for models)
+    // For models: structure and rows.
+    void aboutToReset();
+    void resetDone();
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
     void scrolled(int row);
     void opened();
     void closed();
@@ -120,10 +148,13 @@ signals:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
+    friend struct QueryAccess;
 };
 
 // The modify, insert and delete statements of a cached-update record set: ":FIELD" binds
-// the row's new value, ":OLD_FIELD" the value read from the server.
+// the row's new value, ":OLD_FIELD" the value read from the server; a field whose name has
+// blanks is written ':"Field Name"' (':"OLD_Field Name"'). A statement that holds only
+// comments does nothing.
 class UpdateSql : public QObject {
     Q_OBJECT
 public:

@@ -1,0 +1,1131 @@
+#include "framework/query.h"
+
+#include "framework/errors.h"
+#include "framework/queryformat.h"
+#include "framework/queryparams.h"
+#include "session/connection.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+enum class RowStatus : quint8 { Unmodified, Modified, Inserted, Deleted };
+
+struct Row {
+    std::vector<QVariant> values;
+    std::vector<QVariant> original; // the server's values of a row changed in the cache
+    double order = 0;               // position among the rows as read (restored on cancel)
+    qint64 change = 0;              // > 0: the row is in the cache, in this order of changes
+    RowStatus status = RowStatus::Unmodified;
+};
+
+struct Field {
+    QString name;
+    QString key;
+    QMetaType type;
+    FieldKind kind = FieldKind::Other;
+    bool calculated = false;
+};
+
+enum class UpdateKind { Modify, Insert, Delete };
+
+FieldKind kindOf(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Int: case QMetaType::UInt:
+    case QMetaType::Long: case QMetaType::ULong: case QMetaType::LongLong:
+    case QMetaType::ULongLong: case QMetaType::Bool:
+        return FieldKind::Integer;
+    case QMetaType::Double: case QMetaType::Float:
+        return FieldKind::Float;
+    case QMetaType::QDate: case QMetaType::QDateTime: case QMetaType::QTime:
+        return FieldKind::DateTime;
+    case QMetaType::QString: case QMetaType::QChar:
+        return FieldKind::Text;
+    case QMetaType::QByteArray:
+        return FieldKind::Blob;
+    default:
+        return FieldKind::Other;
+    }
+}
+
+QMetaType typeOf(FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::Text: return QMetaType::fromType<QString>();
+    case FieldKind::DateTime: return QMetaType::fromType<QDateTime>();
+    case FieldKind::Integer: return QMetaType::fromType<qlonglong>();
+    case FieldKind::Float: return QMetaType::fromType<double>();
+    case FieldKind::Blob: return QMetaType::fromType<QByteArray>();
+    case FieldKind::Other: break;
+    }
+    return QMetaType();
+}
+
+bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+// Dates go to the server as text in ISO form, keeping the wall-clock time as it was read;
+// the server takes them by the parameter's type.
+QVariant bindable(const QVariant& v)
+{
+    if (isNull(v))
+        return QVariant();
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    default:
+        return v;
+    }
+}
+
+[[noreturn]] void raiseFrom(const QSqlError& error, const QString& statement, const QVariantMap& bound)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    throw DatabaseError(error.nativeErrorCode(), text, statement, bound);
+}
+
+// Runs a statement; `valueOf` gives each parameter's value by name.
+QSqlQuery execute(SharedConnection& connection, const QString& text, const ParsedStatement& parsed,
+                  const std::function<QVariant(const QString&)>& valueOf)
+{
+    QSqlQuery q(connection.Handle());
+    q.setForwardOnly(true);
+    QVariantMap bound;
+    if (parsed.names.isEmpty()) {
+        if (!q.exec(text))
+            raiseFrom(q.lastError(), text, bound);
+        return q;
+    }
+    QVariantList values;
+    values.reserve(parsed.names.size());
+    for (const QString& name : parsed.names) {
+        const QVariant v = valueOf(name);
+        bound.insert(name, v);
+        values << bindable(v);
+    }
+    if (!q.prepare(parsed.text))
+        raiseFrom(q.lastError(), text, bound);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        raiseFrom(q.lastError(), text, bound);
+    return q;
+}
+
+QVariant parseNumber(const QString& text, bool integer, bool* ok)
+{
+    const QString t = text.trimmed();
+    QLocale locale;
+    if (integer) {
+        qlonglong v = t.toLongLong(ok);
+        if (!*ok)
+            v = locale.toLongLong(t, ok);
+        return v;
+    }
+    double v = t.toDouble(ok);
+    if (!*ok)
+        v = locale.toDouble(t, ok);
+    return v;
+}
+
+QVariant parseDateTime(const QString& text, bool* ok)
+{
+    const QString t = text.trimmed();
+    for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
+                          "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "yyyy-MM-dd"}) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
+        if (dt.isValid()) {
+            *ok = true;
+            return dt;
+        }
+    }
+    *ok = false;
+    return QVariant();
+}
+
+} // namespace
+
+struct Query::Impl {
+    SharedConnection* connection = nullptr;
+    QStringList sql;
+    mutable bool parsedValid = false;
+    mutable ParsedStatement parsed;
+    QHash<QString, QVariant> params; // by folded name
+
+    bool active = false;
+    State state = State::Inactive;
+    std::vector<Field> fields;
+    QHash<QString, int> fieldIndex;
+    std::vector<Row> rows;
+    std::vector<Row> deleted;
+    int current = -1;
+    bool bof = true, eof = true;
+    int rowsAffected = -1;
+    qint64 changeSeq = 0;
+
+    // the row being edited
+    std::vector<QVariant> editBackup;
+    std::vector<bool> blobModified;
+    bool modified = false;
+
+    bool cached = false;
+    QPointer<UpdateSql> update;
+    QHash<QString, QString> displayFormats; // by folded field name
+    std::vector<std::pair<QString, FieldKind>> calculated;
+
+    const ParsedStatement& parse(const QString& text) const
+    {
+        if (!parsedValid) {
+            parsed = ParseStatement(text);
+            parsedValid = true;
+        }
+        return parsed;
+    }
+};
+
+// ------------------------------------------------------------------ construction
+
+Query::Query(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {}
+
+Query::Query(SharedConnection& connection, QObject* parent) : Query(parent)
+{
+    d->connection = &connection;
+}
+
+Query::~Query() = default;
+
+SharedConnection& Query::Connection() const
+{
+    return d->connection ? *d->connection : Database1();
+}
+
+// ------------------------------------------------------------------ text and parameters
+
+const QStringList& Query::SQL() const { return d->sql; }
+
+void Query::SetSQL(const QStringList& lines)
+{
+    Close();
+    d->sql = lines;
+    d->parsedValid = false;
+}
+
+void Query::SetSQL(const QString& text) { SetSQL(QStringList{text}); }
+
+void Query::AddLine(const QString& line)
+{
+    Close();
+    d->sql << line;
+    d->parsedValid = false;
+}
+
+void Query::ClearSQL() { SetSQL(QStringList{}); }
+
+QString Query::Text() const { return d->sql.join(QLatin1Char('\n')); }
+
+void Query::SetParam(const QString& name, const QVariant& value)
+{
+    QString n = name.startsWith(u':') ? name.mid(1) : name;
+    d->params.insert(NameKey(n), value);
+}
+
+QVariant Query::Param(const QString& name) const
+{
+    return d->params.value(NameKey(name.startsWith(u':') ? name.mid(1) : name));
+}
+
+bool Query::HasParamValue(const QString& name) const
+{
+    return d->params.contains(NameKey(name.startsWith(u':') ? name.mid(1) : name));
+}
+
+QStringList Query::ParamNames() const { return d->parse(Text()).names; }
+
+// ------------------------------------------------------------------ running
+
+void Query::Open()
+{
+    if (d->active)
+        return;
+    if (BeforeOpen)
+        BeforeOpen(*this);
+    const QString text = Text();
+    const ParsedStatement& parsed = d->parse(text);
+    QSqlQuery q = execute(Connection(), text, parsed,
+                          [this](const QString& name) { return d->params.value(NameKey(name)); });
+    if (!q.isSelect())
+        throw Error(QStringLiteral("O comando não retornou registros."));
+
+    std::vector<Field> fields;
+    QHash<QString, int> index;
+    const QSqlRecord record = q.record();
+    const int serverCount = record.count();
+    fields.reserve(serverCount + d->calculated.size());
+    for (int i = 0; i < serverCount; ++i) {
+        const QSqlField f = record.field(i);
+        Field field{f.name(), NameKey(f.name()), f.metaType(), kindOf(f.metaType()), false};
+        if (!index.contains(field.key))
+            index.insert(field.key, i);
+        fields.push_back(std::move(field));
+    }
+    for (const auto& [name, kind] : d->calculated) {
+        const QString key = NameKey(name);
+        if (index.contains(key))
+            continue;
+        index.insert(key, int(fields.size()));
+        fields.push_back(Field{name, key, typeOf(kind), kind, true});
+    }
+
+    std::vector<Row> rows;
+    const size_t width = fields.size();
+    while (q.next()) {
+        Row row;
+        row.values.resize(width);
+        for (int i = 0; i < serverCount; ++i) {
+            QVariant v = q.value(i);
+            if (!v.isNull())
+                row.values[i] = std::move(v);
+        }
+        row.order = double(rows.size());
+        rows.push_back(std::move(row));
+    }
+    if (q.lastError().isValid())
+        raiseFrom(q.lastError(), text, {});
+
+    emit aboutToReset();
+    d->fields = std::move(fields);
+    d->fieldIndex = std::move(index);
+    d->rows = std::move(rows);
+    d->deleted.clear();
+    d->active = true;
+    d->state = State::Browse;
+    d->current = d->rows.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->rows.empty();
+    emit resetDone();
+    emit opened();
+    if (AfterOpen)
+        AfterOpen(*this);
+    emit scrolled(d->current);
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+void Query::Close()
+{
+    if (!d->active)
+        return;
+    if (BeforeClose)
+        BeforeClose(*this);
+    emit aboutToReset();
+    d->rows.clear();
+    d->deleted.clear();
+    d->active = false;
+    d->state = State::Inactive;
+    d->current = -1;
+    d->bof = d->eof = true;
+    d->editBackup.clear();
+    d->modified = false;
+    emit resetDone();
+    emit closed();
+    if (AfterClose)
+        AfterClose(*this);
+}
+
+void Query::Refresh()
+{
+    const int row = d->current;
+    Close();
+    Open();
+    if (row > 0 && !d->rows.empty())
+        MoveTo(std::min(row, int(d->rows.size()) - 1));
+}
+
+void Query::ExecSQL()
+{
+    Close();
+    const QString text = Text();
+    QSqlQuery q = execute(Connection(), text, d->parse(text),
+                          [this](const QString& name) { return d->params.value(NameKey(name)); });
+    d->rowsAffected = q.numRowsAffected();
+}
+
+bool Query::Active() const { return d->active; }
+int Query::RowsAffected() const { return d->rowsAffected; }
+
+// ------------------------------------------------------------------ rows and fields
+
+int Query::RecordCount() const { return int(d->rows.size()); }
+int Query::RecNo() const { return d->current; }
+bool Query::Bof() const { return d->bof; }
+bool Query::Eof() const { return d->eof; }
+
+namespace {
+// Leaves edit or insert mode before moving: a changed row is posted, an untouched one dropped.
+void checkBrowseMode(Query& q)
+{
+    if (q.GetState() == Query::State::Edit || q.GetState() == Query::State::Insert) {
+        if (q.Modified())
+            q.Post();
+        else
+            q.Cancel();
+    }
+}
+} // namespace
+
+void Query::First()
+{
+    checkBrowseMode(*this);
+    if (d->rows.empty())
+        return;
+    d->current = 0;
+    d->bof = true;
+    d->eof = false;
+    emit scrolled(d->current);
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+void Query::Last()
+{
+    checkBrowseMode(*this);
+    if (d->rows.empty())
+        return;
+    d->current = int(d->rows.size()) - 1;
+    d->bof = false;
+    d->eof = true;
+    emit scrolled(d->current);
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+void Query::Next()
+{
+    checkBrowseMode(*this);
+    if (d->eof)
+        return;
+    if (d->current + 1 < int(d->rows.size())) {
+        ++d->current;
+        d->bof = false;
+    } else {
+        d->eof = true;
+    }
+    emit scrolled(d->current);
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+void Query::Prior()
+{
+    checkBrowseMode(*this);
+    if (d->bof)
+        return;
+    if (d->current > 0) {
+        --d->current;
+        d->eof = false;
+    } else {
+        d->bof = true;
+    }
+    emit scrolled(d->current);
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+void Query::MoveTo(int row)
+{
+    if (row == d->current && d->state == State::Browse)
+        return;
+    checkBrowseMode(*this);
+    if (d->rows.empty())
+        return;
+    row = std::clamp(row, 0, int(d->rows.size()) - 1);
+    if (row == d->current)
+        return;
+    d->current = row;
+    d->bof = d->eof = false;
+    emit scrolled(d->current);
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+namespace {
+bool numeric(const QVariant& v)
+{
+    const FieldKind k = kindOf(v.metaType());
+    return k == FieldKind::Integer || k == FieldKind::Float;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (isNull(a) || isNull(b))
+        return isNull(a) && isNull(b);
+    if (numeric(a) && numeric(b))
+        return a.toDouble() == b.toDouble();
+    if (numeric(a) || numeric(b)) {
+        bool ok = false;
+        const double x = (numeric(a) ? b : a).toString().trimmed().toDouble(&ok);
+        return ok && x == (numeric(a) ? a : b).toDouble();
+    }
+    if (kindOf(a.metaType()) == FieldKind::DateTime && kindOf(b.metaType()) == FieldKind::DateTime)
+        return a.toDateTime() == b.toDateTime();
+    return a.toString() == b.toString();
+}
+} // namespace
+
+bool Query::Locate(const QString& field, const QVariant& value)
+{
+    const int f = FieldIndex(field);
+    if (f < 0)
+        throw Error(QStringLiteral("Campo '%1' não encontrado.").arg(field));
+    checkBrowseMode(*this);
+    for (int i = 0; i < int(d->rows.size()); ++i) {
+        if (sameValue(d->rows[i].values[f], value)) {
+            if (i != d->current) {
+                d->current = i;
+                d->bof = d->eof = false;
+                emit scrolled(i);
+                if (AfterScroll)
+                    AfterScroll(*this);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+int Query::FieldCount() const { return int(d->fields.size()); }
+
+QString Query::FieldName(int index) const
+{
+    return index >= 0 && index < int(d->fields.size()) ? d->fields[index].name : QString();
+}
+
+int Query::FieldIndex(const QString& name) const { return d->fieldIndex.value(NameKey(name), -1); }
+
+FieldKind Query::Kind(const QString& name) const { return Kind(FieldIndex(name)); }
+
+FieldKind Query::Kind(int index) const
+{
+    return index >= 0 && index < int(d->fields.size()) ? d->fields[index].kind : FieldKind::Other;
+}
+
+namespace {
+[[noreturn]] void noField(const QString& name)
+{
+    throw Error(QStringLiteral("Campo '%1' não encontrado.").arg(name));
+}
+} // namespace
+
+QVariant Query::Value(const QString& name) const
+{
+    const int f = FieldIndex(name);
+    if (f < 0)
+        noField(name);
+    if (d->current < 0)
+        return QVariant();
+    return d->rows[d->current].values[f];
+}
+
+QVariant Query::OldValue(const QString& name) const
+{
+    const int f = FieldIndex(name);
+    if (f < 0)
+        noField(name);
+    if (d->current < 0)
+        return QVariant();
+    const Row& row = d->rows[d->current];
+    if (row.status == RowStatus::Inserted)
+        return QVariant();
+    if (!row.original.empty())
+        return row.original[f];
+    if (d->state == State::Edit && !d->editBackup.empty())
+        return d->editBackup[f];
+    return row.values[f];
+}
+
+QVariant Query::ValueAt(int row, const QString& name) const
+{
+    const int f = FieldIndex(name);
+    if (f < 0)
+        noField(name);
+    return ValueAt(row, f);
+}
+
+QVariant Query::ValueAt(int row, int field) const
+{
+    if (row < 0 || row >= int(d->rows.size()) || field < 0 || field >= int(d->fields.size()))
+        return QVariant();
+    return d->rows[row].values[field];
+}
+
+bool Query::IsNull(const QString& name) const { return isNull(Value(name)); }
+
+QString Query::AsString(const QString& name) const
+{
+    const QVariant v = Value(name);
+    if (isNull(v))
+        return QString();
+    if (v.metaType().id() == QMetaType::Double) {
+        // whole numbers read from numeric columns print without a decimal part
+        return QString::number(v.toDouble(), 'g', 15);
+    }
+    return v.toString();
+}
+
+double Query::AsFloat(const QString& name) const
+{
+    const QVariant v = Value(name);
+    if (isNull(v))
+        return 0;
+    bool ok = false;
+    const double x = v.toDouble(&ok);
+    if (!ok && v.metaType().id() == QMetaType::QString) {
+        QVariant parsed = parseNumber(v.toString(), false, &ok);
+        if (ok)
+            return parsed.toDouble();
+    }
+    return x;
+}
+
+qlonglong Query::AsInteger(const QString& name) const
+{
+    const QVariant v = Value(name);
+    if (isNull(v))
+        return 0;
+    if (v.metaType().id() == QMetaType::Double)
+        return qRound64(v.toDouble());
+    return v.toLongLong();
+}
+
+QDateTime Query::AsDateTime(const QString& name) const
+{
+    const QVariant v = Value(name);
+    if (isNull(v))
+        return QDateTime();
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    return v.toDateTime();
+}
+
+namespace {
+QVariant convertTo(const QVariant& v, const Field& field)
+{
+    if (isNull(v))
+        return QVariant();
+    bool ok = true;
+    QVariant out;
+    const bool isText = v.metaType().id() == QMetaType::QString;
+    switch (field.kind) {
+    case FieldKind::Text:
+        return v.toString();
+    case FieldKind::Integer:
+    case FieldKind::Float: {
+        const bool integer = field.kind == FieldKind::Integer;
+        if (isText) {
+            if (v.toString().trimmed().isEmpty())
+                return QVariant();
+            out = parseNumber(v.toString(), integer, &ok);
+        } else if (integer) {
+            out = numeric(v) && kindOf(v.metaType()) == FieldKind::Float
+                ? QVariant(qRound64(v.toDouble()))
+                : QVariant(v.toLongLong(&ok));
+        } else {
+            out = v.toDouble(&ok);
+        }
+        if (ok && field.type.isValid())
+            out.convert(field.type);
+        break;
+    }
+    case FieldKind::DateTime: {
+        if (isText) {
+            if (v.toString().trimmed().isEmpty())
+                return QVariant();
+            out = parseDateTime(v.toString(), &ok);
+        } else if (v.metaType().id() == QMetaType::QDate) {
+            out = v.toDate().startOfDay();
+        } else {
+            out = v.toDateTime();
+            ok = out.toDateTime().isValid();
+        }
+        if (ok && field.type.id() == QMetaType::QDate)
+            out = out.toDateTime().date();
+        break;
+    }
+    case FieldKind::Blob:
+        return v.toByteArray();
+    case FieldKind::Other:
+        return v;
+    }
+    if (!ok)
+        throw Error(QStringLiteral("'%1' não é um valor válido para o campo '%2'.")
+                        .arg(v.toString(), field.name));
+    return out;
+}
+} // namespace
+
+void Query::SetValue(const QString& name, const QVariant& value)
+{
+    const int f = FieldIndex(name);
+    if (f < 0)
+        noField(name);
+    if (d->state != State::Edit && d->state != State::Insert)
+        throw Error(QStringLiteral("O registro não está em edição."));
+    d->rows[d->current].values[f] = convertTo(value, d->fields[f]);
+    d->modified = true;
+    if (d->fields[f].kind == FieldKind::Blob) {
+        d->blobModified.resize(d->fields.size());
+        d->blobModified[f] = true;
+    }
+    emit rowChanged(d->current);
+}
+
+bool Query::BlobModified(const QString& name) const
+{
+    const int f = FieldIndex(name);
+    return f >= 0 && f < int(d->blobModified.size()) && d->blobModified[f];
+}
+
+bool Query::Modified() const { return d->modified; }
+
+void Query::AddCalculatedField(const QString& name, FieldKind kind)
+{
+    const QString key = NameKey(name);
+    auto known = std::find_if(d->calculated.begin(), d->calculated.end(),
+                              [&](const auto& c) { return NameKey(c.first) == key; });
+    if (known == d->calculated.end())
+        d->calculated.emplace_back(name, kind);
+    if (!d->active || d->fieldIndex.contains(key))
+        return;
+    emit aboutToReset();
+    d->fieldIndex.insert(key, int(d->fields.size()));
+    d->fields.push_back(Field{name, key, typeOf(kind), kind, true});
+    for (Row& row : d->rows) {
+        row.values.emplace_back();
+        if (!row.original.empty())
+            row.original.emplace_back();
+    }
+    for (Row& row : d->deleted) {
+        row.values.emplace_back();
+        if (!row.original.empty())
+            row.original.emplace_back();
+    }
+    if (!d->editBackup.empty())
+        d->editBackup.emplace_back();
+    emit resetDone();
+}
+
+void Query::SetDisplayFormat(const QString& field, const QString& format)
+{
+    d->displayFormats.insert(NameKey(field), format);
+    if (d->active && !d->rows.empty()) {
+        emit aboutToReset();
+        emit resetDone();
+    }
+}
+
+QString Query::DisplayFormat(const QString& field) const { return d->displayFormats.value(NameKey(field)); }
+
+QString Query::DisplayText(const QString& field) const { return DisplayText(d->current, field); }
+
+QString Query::DisplayText(int row, const QString& field) const
+{
+    const int f = FieldIndex(field);
+    if (f < 0)
+        noField(field);
+    return DisplayText(row, f);
+}
+
+QString Query::DisplayText(int row, int field) const
+{
+    const QVariant v = ValueAt(row, field);
+    if (isNull(v))
+        return QString();
+    const QString format = d->displayFormats.value(d->fields[field].key);
+    if (format.isEmpty())
+        return DefaultDisplayText(v);
+    switch (d->fields[field].kind) {
+    case FieldKind::Integer:
+    case FieldKind::Float:
+        return FormatFloat(format, v.toDouble());
+    case FieldKind::DateTime:
+        return FormatDateTime(format, v.metaType().id() == QMetaType::QDate ? v.toDate().startOfDay()
+                                                                             : v.toDateTime());
+    default:
+        return DefaultDisplayText(v);
+    }
+}
+
+// ------------------------------------------------------------------ editing
+
+Query::State Query::GetState() const { return d->state; }
+
+bool Query::CanModify() const { return d->cached || d->update; }
+
+namespace {
+void requireActive(bool active)
+{
+    if (!active)
+        throw Error(QStringLiteral("O conjunto de registros está fechado."));
+}
+
+void requireModifiable(const Query& q)
+{
+    if (!q.CanModify())
+        throw Error(QStringLiteral("Não é possível alterar um conjunto de registros somente leitura."));
+}
+} // namespace
+
+void Query::Append()
+{
+    requireActive(d->active);
+    checkBrowseMode(*this);
+    requireModifiable(*this);
+    if (BeforeInsert)
+        BeforeInsert(*this);
+    const int pos = int(d->rows.size());
+    Row row;
+    row.values.resize(d->fields.size());
+    row.status = RowStatus::Inserted;
+    row.order = d->rows.empty() ? 0 : d->rows.back().order + 1;
+    emit rowAboutToBeInserted(pos);
+    d->rows.push_back(std::move(row));
+    emit rowInserted(pos);
+    d->current = pos;
+    d->bof = d->eof = false;
+    d->state = State::Insert;
+    d->editBackup.clear();
+    d->blobModified.clear();
+    d->modified = false;
+    if (AfterInsert)
+        AfterInsert(*this);
+    emit scrolled(d->current);
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+void Query::Insert()
+{
+    requireActive(d->active);
+    checkBrowseMode(*this);
+    requireModifiable(*this);
+    if (BeforeInsert)
+        BeforeInsert(*this);
+    const int pos = std::max(d->current, 0);
+    Row row;
+    row.values.resize(d->fields.size());
+    row.status = RowStatus::Inserted;
+    if (d->rows.empty())
+        row.order = 0;
+    else if (pos == 0)
+        row.order = d->rows.front().order - 1;
+    else
+        row.order = (d->rows[pos - 1].order + d->rows[pos].order) / 2;
+    emit rowAboutToBeInserted(pos);
+    d->rows.insert(d->rows.begin() + pos, std::move(row));
+    emit rowInserted(pos);
+    d->current = pos;
+    d->bof = d->eof = false;
+    d->state = State::Insert;
+    d->editBackup.clear();
+    d->blobModified.clear();
+    d->modified = false;
+    if (AfterInsert)
+        AfterInsert(*this);
+    emit scrolled(d->current);
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+void Query::Edit()
+{
+    requireActive(d->active);
+    if (d->state == State::Edit || d->state == State::Insert)
+        return;
+    if (d->rows.empty()) {
+        Insert();
+        return;
+    }
+    requireModifiable(*this);
+    if (BeforeEdit)
+        BeforeEdit(*this);
+    d->editBackup = d->rows[d->current].values;
+    d->blobModified.clear();
+    d->modified = false;
+    d->state = State::Edit;
+    if (AfterEdit)
+        AfterEdit(*this);
+}
+
+namespace {
+struct Applier {
+    SharedConnection& connection;
+    const std::vector<Field>& fields;
+    const QHash<QString, int>& index;
+
+    // Runs the update object's statement of the given kind for one row.
+    void run(UpdateSql* update, UpdateKind kind, const std::vector<QVariant>& values,
+             const std::vector<QVariant>* old) const
+    {
+        if (!update)
+            throw Error(QStringLiteral("O conjunto de registros não tem comandos de atualização."));
+        const QStringList& lines = kind == UpdateKind::Modify ? update->ModifySQL
+            : kind == UpdateKind::Insert                      ? update->InsertSQL
+                                                              : update->DeleteSQL;
+        const QString text = lines.join(QLatin1Char('\n'));
+        if (IsBlankStatement(text))
+            return;
+        const ParsedStatement parsed = ParseStatement(text);
+        auto valueOf = [&](const QString& name) -> QVariant {
+            const bool isOld = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
+            const QString field = isOld ? name.mid(4) : name;
+            const int f = index.value(NameKey(field), -1);
+            if (f < 0)
+                throw Error(QStringLiteral("Campo '%1' não encontrado.").arg(field));
+            if (isOld)
+                return old ? (*old)[f] : QVariant();
+            return values[f];
+        };
+        QSqlQuery q = execute(connection, text, parsed, valueOf);
+        const int affected = q.numRowsAffected();
+        if (affected != 1) {
+            QVariantMap bound;
+            for (const QString& name : parsed.names)
+                bound.insert(name, valueOf(name));
+            throw DatabaseError(QString(),
+                                QStringLiteral("Falha na atualização: %1 registros afetados "
+                                               "(o registro foi alterado ou excluído por outro "
+                                               "usuário).")
+                                    .arg(affected),
+                                text, bound);
+        }
+    }
+};
+} // namespace
+
+void Query::Post()
+{
+    if (d->state != State::Edit && d->state != State::Insert)
+        return;
+    if (BeforePost)
+        BeforePost(*this);
+    Row& row = d->rows[d->current];
+    if (!d->cached) {
+        Applier{Connection(), d->fields, d->fieldIndex}.run(
+            d->update, d->state == State::Insert ? UpdateKind::Insert : UpdateKind::Modify,
+            row.values, d->state == State::Insert ? nullptr : &d->editBackup);
+        row.status = RowStatus::Unmodified;
+        row.original.clear();
+    } else if (d->state == State::Edit) {
+        if (row.status == RowStatus::Unmodified) {
+            row.original = d->editBackup;
+            row.status = RowStatus::Modified;
+        }
+        if (row.change == 0)
+            row.change = ++d->changeSeq;
+    } else {
+        row.status = RowStatus::Inserted;
+        row.change = ++d->changeSeq;
+    }
+    d->state = State::Browse;
+    d->editBackup.clear();
+    d->blobModified.clear();
+    d->modified = false;
+    emit rowChanged(d->current);
+    if (AfterPost)
+        AfterPost(*this);
+}
+
+void Query::Cancel()
+{
+    if (d->state == State::Edit) {
+        if (BeforeCancel)
+            BeforeCancel(*this);
+        d->rows[d->current].values = d->editBackup;
+        d->state = State::Browse;
+        d->editBackup.clear();
+        d->blobModified.clear();
+        d->modified = false;
+        emit rowChanged(d->current);
+        if (AfterCancel)
+            AfterCancel(*this);
+    } else if (d->state == State::Insert) {
+        if (BeforeCancel)
+            BeforeCancel(*this);
+        const int pos = d->current;
+        emit rowAboutToBeRemoved(pos);
+        d->rows.erase(d->rows.begin() + pos);
+        emit rowRemoved(pos);
+        d->state = State::Browse;
+        d->blobModified.clear();
+        d->modified = false;
+        d->current = d->rows.empty() ? -1 : std::min(pos, int(d->rows.size()) - 1);
+        d->bof = d->rows.empty() || d->current == 0;
+        d->eof = d->rows.empty();
+        if (AfterCancel)
+            AfterCancel(*this);
+        emit scrolled(d->current);
+        if (AfterScroll)
+            AfterScroll(*this);
+    }
+}
+
+void Query::Delete()
+{
+    requireActive(d->active);
+    if (d->state == State::Insert) {
+        Cancel();
+        return;
+    }
+    if (d->rows.empty())
+        throw Error(QStringLiteral("Não há registro para excluir."));
+    requireModifiable(*this);
+    if (d->state == State::Edit)
+        Cancel();
+    if (BeforeDelete)
+        BeforeDelete(*this);
+    const int pos = d->current;
+    if (!d->cached) {
+        const Row& row = d->rows[pos];
+        Applier{Connection(), d->fields, d->fieldIndex}.run(d->update, UpdateKind::Delete,
+                                                            row.values, &row.values);
+    }
+    emit rowAboutToBeRemoved(pos);
+    Row removed = std::move(d->rows[pos]);
+    d->rows.erase(d->rows.begin() + pos);
+    if (d->cached && removed.status != RowStatus::Inserted) {
+        removed.status = RowStatus::Deleted;
+        removed.change = ++d->changeSeq;
+        d->deleted.push_back(std::move(removed));
+    }
+    emit rowRemoved(pos);
+    d->current = d->rows.empty() ? -1 : std::min(pos, int(d->rows.size()) - 1);
+    d->bof = d->rows.empty();
+    d->eof = d->rows.empty();
+    if (AfterDelete)
+        AfterDelete(*this);
+    emit scrolled(d->current);
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+// ------------------------------------------------------------------ cached updates
+
+void Query::SetCachedUpdates(bool on)
+{
+    if (d->cached && !on && UpdatesPending())
+        throw Error(QStringLiteral("Há alterações pendentes no conjunto de registros."));
+    d->cached = on;
+}
+
+bool Query::CachedUpdates() const { return d->cached; }
+void Query::SetUpdateObject(UpdateSql* update) { d->update = update; }
+UpdateSql* Query::UpdateObject() const { return d->update; }
+
+void Query::ApplyUpdates()
+{
+    if (!d->cached)
+        return;
+    checkBrowseMode(*this);
+    struct Pending {
+        qint64 change;
+        const Row* row;
+    };
+    std::vector<Pending> pending;
+    for (const Row& row : d->rows)
+        if (row.change > 0)
+            pending.push_back({row.change, &row});
+    for (const Row& row : d->deleted)
+        pending.push_back({row.change, &row});
+    std::sort(pending.begin(), pending.end(),
+              [](const Pending& a, const Pending& b) { return a.change < b.change; });
+    const Applier applier{Connection(), d->fields, d->fieldIndex};
+    for (const Pending& p : pending) {
+        const Row& row = *p.row;
+        const std::vector<QVariant>& old = row.original.empty() ? row.values : row.original;
+        switch (row.status) {
+        case RowStatus::Modified:
+            applier.run(d->update, UpdateKind::Modify, row.values, &old);
+            break;
+        case RowStatus::Inserted:
+            applier.run(d->update, UpdateKind::Insert, row.values, nullptr);
+            break;
+        case RowStatus::Deleted:
+            applier.run(d->update, UpdateKind::Delete, row.values, &old);
+            break;
+        case RowStatus::Unmodified:
+            break;
+        }
+    }
+}
+
+void Query::CommitUpdates()
+{
+    for (Row& row : d->rows) {
+        if (row.change > 0) {
+            row.change = 0;
+            row.status = RowStatus::Unmodified;
+            row.original.clear();
+        }
+    }
+    d->deleted.clear();
+}
+
+void Query::CancelUpdates()
+{
+    if (d->state == State::Edit || d->state == State::Insert)
+        Cancel();
+    if (!UpdatesPending())
+        return;
+    emit aboutToReset();
+    std::vector<Row> rows;
+    rows.reserve(d->rows.size() + d->deleted.size());
+    for (Row& row : d->rows) {
+        if (row.status == RowStatus::Inserted)
+            continue;
+        if (row.status == RowStatus::Modified)
+            row.values = std::move(row.original);
+        row.original.clear();
+        row.status = RowStatus::Unmodified;
+        row.change = 0;
+        rows.push_back(std::move(row));
+    }
+    for (Row& row : d->deleted) {
+        if (!row.original.empty())
+            row.values = std::move(row.original);
+        row.original.clear();
+        row.status = RowStatus::Unmodified;
+        row.change = 0;
+        rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.order < b.order; });
+    d->rows = std::move(rows);
+    d->deleted.clear();
+    d->current = d->rows.empty() ? -1 : std::clamp(d->current, 0, int(d->rows.size()) - 1);
+    d->bof = d->current <= 0;
+    d->eof = d->rows.empty();
+    emit resetDone();
+    emit scrolled(d->current);
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+bool Query::UpdatesPending() const
+{
+    if (!d->deleted.empty())
+        return true;
+    return std::any_of(d->rows.begin(), d->rows.end(), [](const Row& r) { return r.change > 0; });
+}

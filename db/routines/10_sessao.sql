@@ -1,0 +1,102 @@
+-- Session context: national settings, current company, screen and company permissions.
+-- Every routine is a function, so it is called inside a SELECT:
+--   SELECT zanto.set_nls_parameters();  SELECT pkg_zanto.set_empresa(7);
+
+-- Brazilian conventions for the session. DateStyle keeps ISO output (the client library
+-- parses ISO dates) and reads ambiguous input dates day first (25/12/2024). lc_numeric only
+-- changes to_char's D and G; the locale is taken when the server has it, else left alone.
+CREATE OR REPLACE FUNCTION zanto.set_nls_parameters()
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+DECLARE
+  v_locale text;
+BEGIN
+  PERFORM pg_catalog.set_config('datestyle', 'ISO, DMY', false);
+  FOREACH v_locale IN ARRAY ARRAY['pt_BR.UTF-8', 'pt_BR.utf8', 'pt_BR'] LOOP
+    BEGIN
+      PERFORM pg_catalog.set_config('lc_numeric', v_locale, false);
+      EXIT;
+    EXCEPTION WHEN invalid_parameter_value THEN
+      NULL;
+    END;
+  END LOOP;
+END
+$$;
+
+-- The current company is the session setting zanto.empresa. Like any setting changed inside
+-- a transaction, it reverts when that transaction is rolled back.
+CREATE OR REPLACE FUNCTION pkg_zanto.set_empresa(p_codigo_empresa numeric)
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+BEGIN
+  PERFORM pg_catalog.set_config('zanto.empresa',
+                                COALESCE(pg_catalog.trunc(p_codigo_empresa)::bigint::text, ''),
+                                false);
+END
+$$;
+
+-- The session's company; 1 when none was set (the same default the module uses for a
+-- missing or non-numeric "DEFAULT COMPANY").
+CREATE OR REPLACE FUNCTION pkg_zanto.get_empresa()
+RETURNS integer
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+  v text := pg_catalog.current_setting('zanto.empresa', true);
+BEGIN
+  IF v IS NULL OR v !~ '^\s*-?[0-9]{1,9}\s*$' THEN
+    RETURN 1;
+  END IF;
+  RETURN v::integer;
+END
+$$;
+
+-- Screen permission flag of the session user: the user's own row of zanto.permissao_tela
+-- decides; without one, the rows of the roles the user belongs to, the most permissive
+-- winning; without any row, null (allowed).
+CREATE OR REPLACE FUNCTION zanto.permissao_tela_flag(p_flag text)
+RETURNS numeric
+LANGUAGE sql STABLE
+AS $$
+  WITH linhas AS (
+    SELECT p.usuario,
+           CASE p_flag WHEN 'I' THEN p.no_insert WHEN 'U' THEN p.no_update ELSE p.no_delete END AS flag
+      FROM zanto.permissao_tela p
+      JOIN pg_catalog.pg_roles r ON r.rolname = p.usuario
+     WHERE pg_catalog.pg_has_role(session_user, r.oid, 'MEMBER'))
+  SELECT COALESCE((SELECT flag FROM linhas WHERE usuario = session_user),
+                  (SELECT pg_catalog.min(flag) FROM linhas))
+$$;
+
+CREATE OR REPLACE FUNCTION pkg_zanto.get_no_insert()
+RETURNS numeric LANGUAGE sql STABLE
+AS $$ SELECT zanto.permissao_tela_flag('I') $$;
+
+CREATE OR REPLACE FUNCTION pkg_zanto.get_no_update()
+RETURNS numeric LANGUAGE sql STABLE
+AS $$ SELECT zanto.permissao_tela_flag('U') $$;
+
+CREATE OR REPLACE FUNCTION pkg_zanto.get_no_delete()
+RETURNS numeric LANGUAGE sql STABLE
+AS $$ SELECT zanto.permissao_tela_flag('D') $$;
+
+-- 1 when the session user may work with the company: a row of zanto.usuario_empresa for
+-- the user or one of the user's roles names the company or every company (null); a
+-- superuser may work with every company. 0 otherwise.
+CREATE OR REPLACE FUNCTION zanto.permissao_empresa(p_codigo_empresa numeric)
+RETURNS integer
+LANGUAGE sql STABLE
+AS $$
+  SELECT CASE
+           WHEN p_codigo_empresa IS NULL THEN 0
+           WHEN (SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.rolname = session_user) THEN 1
+           WHEN EXISTS (SELECT 1
+                          FROM zanto.usuario_empresa ue
+                          JOIN pg_catalog.pg_roles r ON r.rolname = ue.usuario
+                         WHERE (ue.codigo_empresa = p_codigo_empresa OR ue.codigo_empresa IS NULL)
+                           AND pg_catalog.pg_has_role(session_user, r.oid, 'MEMBER')) THEN 1
+           ELSE 0
+         END
+$$;

@@ -1,0 +1,107 @@
+-- Weighing routines: loaded weight and vehicle status from the loading lists, the list
+-- numbers of a weighing, and the server-side stamp of the last change.
+--
+-- The loading lists of a weighing are the lists bound to it (romaneio.id_pesagem) and
+-- their child lists (sequencial_romaneio_mestre one of those). Keys arrive as numeric
+-- (parameters are untyped on the client) and are cast once, so the indexes are used.
+
+CREATE OR REPLACE FUNCTION zanto_ven.romaneios_pesagem(p_id_pesagem numeric)
+RETURNS SETOF zanto_ven.romaneio
+LANGUAGE sql STABLE
+AS $$
+  SELECT r.*
+    FROM zanto_ven.romaneio r
+   WHERE r.id_pesagem = CAST(p_id_pesagem AS integer)
+  UNION
+  SELECT f.*
+    FROM zanto_ven.romaneio m
+    JOIN zanto_ven.romaneio f ON f.sequencial_romaneio_mestre = m.sequencial_romaneio
+   WHERE m.id_pesagem = CAST(p_id_pesagem AS integer)
+$$;
+
+-- The weight loaded according to the weighing's loading lists, in kg: per list, the gross
+-- weight of its dispatched items of dispatched orders plus hooks and pallets at the
+-- company's average weights. Null when the weighing has no loading list.
+CREATE OR REPLACE FUNCTION pkg_pesagem.peso_romaneio(p_id_pesagem numeric)
+RETURNS numeric
+LANGUAGE sql STABLE
+AS $$
+  SELECT pg_catalog.sum(
+           COALESCE((SELECT pg_catalog.sum(COALESCE(ip.quantidade_peso_bruto, 0))
+                       FROM zanto_ven.pedido pd
+                       JOIN zanto_ven.item_pedido ip ON ip.sequencial_pedido = pd.sequencial_pedido
+                      WHERE pd.sequencial_romaneio = l.sequencial_romaneio
+                        AND pd.expedido = 1
+                        AND ip.expedido = 1), 0)
+         + COALESCE(l.quantidade_gancho, 0) * COALESCE(pa.peso_medio_gancho, 0)
+         + COALESCE(l.quantidade_pallet, 0) * COALESCE(pa.peso_medio_pallet, 0))
+    FROM zanto_ven.romaneios_pesagem(p_id_pesagem) l
+    LEFT JOIN zanto_ven.parametros pa ON pa.codigo_empresa = l.codigo_empresa
+$$;
+
+-- Where the truck stands in the loading process:
+--   A  Aguardando Pesagem          no tare yet: the empty truck must be weighed first
+--   L  Liberado para Carregamento  tare taken, nothing of its orders dispatched yet (or no
+--                                  loading list bound yet)
+--   E  Em Carregamento             part of its orders or items dispatched
+--   C  Carregamento Concluído      every order of its loading lists dispatched
+CREATE OR REPLACE FUNCTION pkg_pesagem.status_veiculo(p_id_pesagem numeric, p_tara numeric)
+RETURNS varchar
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+  v_pedidos    integer;
+  v_expedidos  integer;
+  v_itens_exp  integer;
+BEGIN
+  IF COALESCE(p_tara, 0) = 0 THEN
+    RETURN 'A';
+  END IF;
+  SELECT pg_catalog.count(*),
+         pg_catalog.count(*) FILTER (WHERE COALESCE(pd.expedido, 0) = 1),
+         pg_catalog.count(*) FILTER (WHERE EXISTS (SELECT 1 FROM zanto_ven.item_pedido ip
+                                                    WHERE ip.sequencial_pedido = pd.sequencial_pedido
+                                                      AND ip.expedido = 1))
+    INTO v_pedidos, v_expedidos, v_itens_exp
+    FROM zanto_ven.romaneios_pesagem(p_id_pesagem) l
+    JOIN zanto_ven.pedido pd ON pd.sequencial_romaneio = l.sequencial_romaneio;
+  IF v_pedidos = 0 THEN
+    RETURN 'L';
+  ELSIF v_expedidos = v_pedidos THEN
+    RETURN 'C';
+  ELSIF v_expedidos > 0 OR v_itens_exp > 0 THEN
+    RETURN 'E';
+  END IF;
+  RETURN 'L';
+END
+$$;
+
+-- The numbers of the loading lists bound to the weighing, in ascending order, joined by ", ".
+-- Null when there is none.
+CREATE OR REPLACE FUNCTION zanto_ven.concatena_romaneio(p_id_pesagem numeric)
+RETURNS varchar
+LANGUAGE sql STABLE
+AS $$
+  SELECT pg_catalog.string_agg(r.sequencial_romaneio::text, ', ' ORDER BY r.sequencial_romaneio)
+    FROM zanto_ven.romaneio r
+   WHERE r.id_pesagem = CAST(p_id_pesagem AS integer)
+$$;
+
+-- Who changed a weighing last, and when (server clock, session user). A write that changes
+-- nothing leaves the stamp alone.
+CREATE OR REPLACE FUNCTION zanto_pec.pesagem_marca_alteracao()
+RETURNS trigger
+LANGUAGE plpgsql
+AS $$
+BEGIN
+  IF ROW(NEW.*) IS DISTINCT FROM ROW(OLD.*) THEN
+    NEW.usuario_alteracao := session_user;
+    NEW.data_alteracao := CAST(pg_catalog.clock_timestamp() AS timestamp(0));
+  END IF;
+  RETURN NEW;
+END
+$$;
+
+CREATE OR REPLACE TRIGGER tg_pesagem_alteracao
+  BEFORE UPDATE ON zanto_pec.pesagem
+  FOR EACH ROW EXECUTE FUNCTION zanto_pec.pesagem_marca_alteracao();

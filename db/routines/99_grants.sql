@@ -1,0 +1,14 @@
+-- The module's routines are for its roles only.
+DO $$
+DECLARE
+  s text;
+BEGIN
+  FOREACH s IN ARRAY ARRAY['zanto', 'zanto_pec', 'zanto_ven', 'zanto_fis', 'zanto_fro',
+                           'zanto_rh', 'zanto_mat', 'zanto_pcp', 'pkg_zanto', 'pkg_erro',
+                           'pkg_pesagem', 'pkg_inconsistencia_contabil',
+                           'pkg_parametro_balanca_item'] LOOP
+    EXECUTE format('REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA %I FROM PUBLIC', s);
+    EXECUTE format('GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %I TO zanto_user, zanto_admin', s);
+  END LOOP;
+END
+$$;

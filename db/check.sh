@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Checks the database of the module on a running cluster:
+#   - db/schema and db/routines (and db/demo with --demo) apply twice without error;
+#   - the routines answer as the module relies on (as the superuser, on fixtures);
+#   - a login role of zanto_user can work with tables, sequences and routines, cannot
+#     change the permission tables, and sees only its own session's rows.
+# Usage: eval "$(scripts/testdb start)"; db/check.sh [--demo]
+# Connects as $PGUSER (default postgres, a superuser) to $PGHOST/$PGPORT. Creates and drops
+# a scratch database and two login roles of its own.
+set -euo pipefail
+
+DB_DIR="$(cd "$(dirname "$0")" && pwd)"
+DEMO="${1:-}"
+SUPER="${PGUSER:-postgres}"
+DB="zanto_check_$$"
+ROLE_A="zanto_check_a_$$"
+ROLE_B="zanto_check_b_$$"
+PASS_A="$(head -c 18 /dev/urandom | base64 | tr -dc 'a-z0-9')"
+PASS_B="$(head -c 18 /dev/urandom | base64 | tr -dc 'a-z0-9')"
+WORK="$(mktemp -d)"
+
+su_psql() { psql -X -q -v ON_ERROR_STOP=1 -U "$SUPER" "$@"; }
+as_a() { PGPASSWORD="$PASS_A" psql -X -q -v ON_ERROR_STOP=1 -U "$ROLE_A" -d "$DB" "$@"; }
+as_b() { PGPASSWORD="$PASS_B" psql -X -q -v ON_ERROR_STOP=1 -U "$ROLE_B" -d "$DB" "$@"; }
+
+cleanup() {
+  su_psql -d postgres -c "DROP DATABASE IF EXISTS $DB WITH (FORCE)" >/dev/null 2>&1 || true
+  su_psql -d postgres -c "DROP ROLE IF EXISTS $ROLE_A" -c "DROP ROLE IF EXISTS $ROLE_B" >/dev/null 2>&1 || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+step() { printf '%s\n' "-- $*"; }
+
+step "apply everything twice into $DB"
+su_psql -d postgres -c "CREATE DATABASE $DB" >/dev/null
+for pass in 1 2; do
+  for f in "$DB_DIR"/schema/*.sql "$DB_DIR"/routines/*.sql; do
+    su_psql -d "$DB" -f "$f" >/dev/null 2>"$WORK/apply.err" || { cat "$WORK/apply.err"; echo "FAILED: $f (pass $pass)"; exit 1; }
+  done
+  if [ "$DEMO" = "--demo" ]; then
+    for f in "$DB_DIR"/demo/*.sql; do
+      su_psql -d "$DB" -f "$f" >/dev/null 2>"$WORK/apply.err" || { cat "$WORK/apply.err"; echo "FAILED: $f (pass $pass)"; exit 1; }
+    done
+  fi
+done
+
+step "routines (superuser, fixtures rolled back)"
+su_psql -d "$DB" -f "$DB_DIR/check/routines.sql" >/dev/null
+
+step "login roles of zanto_user"
+su_psql -d "$DB" <<SQL >/dev/null
+CREATE ROLE $ROLE_A LOGIN PASSWORD '$PASS_A' IN ROLE zanto_user;
+CREATE ROLE $ROLE_B LOGIN PASSWORD '$PASS_B' IN ROLE zanto_user;
+-- Fixture the roles work on (committed, dropped with the database).
+INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social) VALUES (9001, 'CHECK A'), (9002, 'CHECK B')
+  ON CONFLICT DO NOTHING;
+INSERT INTO zanto_pec.categoria_pesagem (id_categoria_pesagem, descricao, confere_faturamento)
+  VALUES (9001, 'CHECK', 1) ON CONFLICT DO NOTHING;
+INSERT INTO zanto.permissao_tela (usuario, no_insert, no_update, no_delete)
+  VALUES ('zanto_user', 1, 1, 0), ('$ROLE_A', 0, 0, 0);
+INSERT INTO zanto.usuario_empresa (usuario, codigo_empresa) VALUES ('$ROLE_A', 9001);
+INSERT INTO zanto_pcp.parametro_balanca (codigo_empresa, estacao) VALUES (9001, 'CHECK-ST');
+INSERT INTO zanto_pcp.parametro_balanca_item (id_parametro_balanca, padrao)
+  SELECT id_parametro_balanca, 1 FROM zanto_pcp.parametro_balanca WHERE estacao = 'CHECK-ST';
+SQL
+as_a -v role_a="$ROLE_A" -f "$DB_DIR/check/role.sql" >/dev/null
+
+step "permissions by role row (B has no row of its own)"
+as_b <<'SQL'
+DO $$
+BEGIN
+  IF pkg_zanto.get_no_insert() IS DISTINCT FROM 1 OR pkg_zanto.get_no_update() IS DISTINCT FROM 1
+     OR pkg_zanto.get_no_delete() IS DISTINCT FROM 0 THEN
+    RAISE EXCEPTION 'B: flags of the zanto_user row expected';
+  END IF;
+  IF zanto.permissao_empresa(9001) <> 0 THEN
+    RAISE EXCEPTION 'B: no company row, still allowed';
+  END IF;
+END $$;
+SQL
+
+step "session isolation (two live sessions)"
+KEY_A="$(as_a -At <<SQL
+INSERT INTO zanto.zanto_session (name, n_value, c_value) VALUES ('*BDE*LANGUAGE', 1, '3');
+INSERT INTO zanto_fis.inconsistencia_contabil_pendente (codigo_empresa, chave, descricao_erro)
+  VALUES (9001, 'A-1', 'falha de A');
+\! PGPASSWORD='$PASS_B' psql -X -q -At -U '$ROLE_B' -d '$DB' -c "SELECT pkg_inconsistencia_contabil.grava_inconsistencia()" -c "SELECT 'B=' || (SELECT count(*) FROM zanto.zanto_session) || ',' || (SELECT count(*) FROM zanto_fis.inconsistencia_contabilizacao) || ',' || (SELECT count(*) FROM zanto_fis.inconsistencia_contabil_pendente)" > '$WORK/b.out' 2>&1
+SELECT sessao FROM zanto.zanto_session;
+SQL
+)"
+grep -qx 'B=0,0,0' "$WORK/b.out" || { cat "$WORK/b.out"; echo "FAILED: a second session sees the first one's rows"; exit 1; }
+if as_b -c "INSERT INTO zanto.zanto_session (sessao, name) VALUES ('$KEY_A', 'x')" >/dev/null 2>&1; then
+  echo "FAILED: a session wrote a row under another session's key"; exit 1
+fi
+if [ "$(as_b -At -c "UPDATE zanto.zanto_session SET c_value = 'x' RETURNING 1" | wc -l)" != 0 ]; then
+  echo "FAILED: a session changed another session's row"; exit 1
+fi
+[ "$(as_a -At -c "SELECT count(*) FROM zanto.zanto_session")" = 0 ] \
+  || { echo "FAILED: a new session of the same user sees the rows of its earlier session"; exit 1; }
+
+if [ "$DEMO" = "--demo" ]; then
+  step "demo logins"
+  su_psql -d "$DB" -f "$DB_DIR/check/demo_super.sql" >/dev/null
+  for u in operador supervisor administrador; do
+    PGPASSWORD="$u" psql -X -q -v ON_ERROR_STOP=1 -U "$u" -d "$DB" -v usuario="$u" -f "$DB_DIR/check/demo_login.sql" >/dev/null
+  done
+fi
+
+echo "db/check.sh: all checks passed"

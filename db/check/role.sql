@@ -1,0 +1,60 @@
+-- Run as a login role of zanto_user (variable role_a): what an operator's session can do.
+\set ON_ERROR_STOP 1
+BEGIN;
+CREATE FUNCTION pg_temp.afirma(p_ok boolean, p_texto text) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+  IF p_ok IS NOT TRUE THEN RAISE EXCEPTION 'check failed: %', p_texto; END IF;
+END $$;
+CREATE FUNCTION pg_temp.negado(p_sql text) RETURNS boolean
+LANGUAGE plpgsql AS $$
+BEGIN
+  EXECUTE p_sql;
+  RETURN false;
+EXCEPTION WHEN insufficient_privilege THEN
+  RETURN true;
+END $$;
+
+SELECT pg_temp.afirma(session_user = :'role_a', 'connected as the login role');
+SELECT pg_temp.afirma(pkg_zanto.get_no_insert() = 0 AND pkg_zanto.get_no_update() = 0,
+                      'own permission row wins over the role''s');
+SELECT pg_temp.afirma(zanto.permissao_empresa(9001) = 1 AND zanto.permissao_empresa(9002) = 0,
+                      'companies per user');
+SELECT zanto.set_nls_parameters();
+SELECT pkg_zanto.set_empresa(9001);
+SELECT pg_temp.afirma(pkg_zanto.get_empresa() = 9001, 'company of the session');
+
+INSERT INTO zanto_pec.pesagem (id_pesagem, placa, uf_placa, peso_bruto, tara, peso_liquido, usuario,
+                               id_categoria_pesagem, data_criacao, codigo_empresa)
+VALUES (nextval('zanto_pec.sq_pesagem'), 'CHK 0001', 'SP', 0, 8000, -8000, session_user,
+        9001, CAST(now() AS date), 9001);
+UPDATE zanto_pec.pesagem SET peso_bruto = 30000, peso_liquido = 22000 WHERE placa = 'CHK 0001';
+SELECT pg_temp.afirma((SELECT usuario_alteracao FROM zanto_pec.pesagem WHERE placa = 'CHK 0001') = :'role_a',
+                      'change stamped with the session user');
+INSERT INTO zanto_pec.pesagem_item (id_pesagem_item, id_pesagem, peso_saida, data_saida, usuario_saida)
+SELECT nextval('zanto_pec.sq_pesagem_item'), id_pesagem, 31000, now(), session_user
+  FROM zanto_pec.pesagem WHERE placa = 'CHK 0001';
+SELECT pg_temp.afirma(nextval('zanto.sq_notificacao') > 0, 'notification sequence');
+SELECT pg_temp.afirma(pkg_pesagem.status_veiculo(id_pesagem, tara) = 'L'
+                      AND pkg_pesagem.peso_romaneio(id_pesagem) IS NULL
+                      AND zanto_ven.concatena_romaneio(id_pesagem) IS NULL, 'weighing routines')
+  FROM zanto_pec.pesagem WHERE placa = 'CHK 0001';
+SELECT pg_temp.afirma(pkg_erro.mensagem_erro(E'ERROR:  x\n(P0001)') = 'x', 'error messages');
+SELECT pkg_parametro_balanca_item.setar_porta_serial_balanca(id_parametro_balanca_item, 'COM3')
+  FROM zanto_pcp.parametro_balanca_item i JOIN zanto_pcp.parametro_balanca p USING (id_parametro_balanca)
+ WHERE p.estacao = 'CHECK-ST';
+SELECT pkg_inconsistencia_contabil.grava_inconsistencia();
+SELECT pkg_inconsistencia_contabil.zera_inconsistencia();
+SELECT pg_temp.afirma(count(*) = 28, 'states') FROM zanto_mat.estado;
+SELECT pg_temp.afirma(count(*) = 1, 'configuration row') FROM zanto.config_zanto;
+
+-- Access rights stay with the administrators.
+SELECT pg_temp.afirma(pg_temp.negado($$INSERT INTO zanto.permissao_tela (usuario) VALUES ('x')$$),
+                      'operator cannot write screen permissions');
+SELECT pg_temp.afirma(pg_temp.negado($$UPDATE zanto_pec.categoria_pesagem_usuario SET permite_estornar_peso_balancao = 1$$),
+                      'operator cannot write category permissions');
+SELECT pg_temp.afirma(pg_temp.negado($$UPDATE zanto_rh.funcionario SET libera_carregamento_divergente = 1$$),
+                      'operator cannot grant himself the release right');
+SELECT pg_temp.afirma(pg_temp.negado($$DELETE FROM zanto.usuario_empresa$$),
+                      'operator cannot change his companies');
+ROLLBACK;

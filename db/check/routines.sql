@@ -1,0 +1,135 @@
+-- Checks of the server routines on a small fixture; everything is rolled back.
+\set ON_ERROR_STOP 1
+BEGIN;
+
+CREATE FUNCTION pg_temp.afirma(p_ok boolean, p_texto text) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+  IF p_ok IS NOT TRUE THEN RAISE EXCEPTION 'check failed: %', p_texto; END IF;
+END $$;
+
+-- The text of a failing statement as the client library reports it.
+CREATE FUNCTION pg_temp.erro_de(p_sql text) RETURNS text
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_msg text; v_det text; v_estado text;
+BEGIN
+  EXECUTE p_sql;
+  RETURN NULL;
+EXCEPTION WHEN OTHERS THEN
+  GET STACKED DIAGNOSTICS v_msg = MESSAGE_TEXT, v_det = PG_EXCEPTION_DETAIL, v_estado = RETURNED_SQLSTATE;
+  RETURN 'ERROR:  ' || v_msg || COALESCE(E'\nDETAIL:  ' || NULLIF(v_det, ''), '')
+         || E'\n(' || v_estado || ') QPSQL: Unable to create query';
+END $$;
+
+INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'EMPRESA UM');
+INSERT INTO zanto_ven.parametros (codigo_empresa, peso_medio_gancho, peso_medio_pallet)
+  VALUES (1, 2.5, 20);
+INSERT INTO zanto_pec.categoria_pesagem (id_categoria_pesagem, descricao, confere_faturamento)
+  VALUES (1, 'EXPEDIÇÃO', 1);
+INSERT INTO zanto_fro.tipo_frota (codigo_tipo, descricao) VALUES (1, 'TRUCK');
+INSERT INTO zanto_fro.equipamento (codigo_equipamento, numero_placa, codigo_tipo) VALUES (1, 'ABC-1234', 1);
+INSERT INTO zanto_pec.pesagem (id_pesagem, placa, tara, peso_bruto, id_categoria_pesagem, data_criacao, codigo_empresa)
+  VALUES (100, 'ABC 1234', 0, 0, 1, now(), 1),
+         (101, 'ABC 1234', 9000, 0, 1, now(), 1);
+
+-- Session context.
+SELECT pg_temp.afirma(pkg_zanto.get_empresa() = 1, 'company defaults to 1');
+SELECT pkg_zanto.set_empresa(7);
+SELECT pg_temp.afirma(pkg_zanto.get_empresa() = 7, 'set_empresa(7)');
+SELECT pkg_zanto.set_empresa(NULL);
+SELECT pg_temp.afirma(pkg_zanto.get_empresa() = 1, 'set_empresa(null) gives the default');
+SELECT zanto.set_nls_parameters();
+SELECT pg_temp.afirma(current_setting('datestyle') = 'ISO, DMY', 'datestyle');
+SELECT pg_temp.afirma(pkg_zanto.get_no_insert() IS NULL AND pkg_zanto.get_no_delete() IS NULL,
+                      'no permission row: allowed');
+SELECT pg_temp.afirma(zanto.permissao_empresa(1) = 1, 'a superuser may use every company');
+SELECT pg_temp.afirma(nextval('zanto_pec.sq_pesagem') > 0 AND nextval('zanto_pec.sq_pesagem_item') > 0
+                      AND nextval('zanto.sq_notificacao') > 0, 'sequences');
+
+-- Loading lists: 10 and 12 bound to weighing 101, 11 a child of 10.
+SELECT pg_temp.afirma(pkg_pesagem.status_veiculo(100, 0) = 'A', 'no tare: A');
+SELECT pg_temp.afirma(pkg_pesagem.status_veiculo(101, 9000) = 'L', 'tare, no list: L');
+SELECT pg_temp.afirma(pkg_pesagem.peso_romaneio(101) IS NULL, 'no list: no loaded weight');
+SELECT pg_temp.afirma(zanto_ven.concatena_romaneio(101) IS NULL, 'no list: no numbers');
+INSERT INTO zanto_ven.romaneio (sequencial_romaneio, id_pesagem, codigo_empresa, codigo_veiculo, quantidade_gancho, quantidade_pallet)
+  VALUES (10, 101, 1, 1, 4, 1), (12, 101, 1, NULL, NULL, NULL);
+INSERT INTO zanto_ven.romaneio (sequencial_romaneio, sequencial_romaneio_mestre, codigo_empresa)
+  VALUES (11, 10, 1);
+INSERT INTO zanto_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_empresa, expedido, situacao)
+  VALUES (1, 10, 1, 0, 'A'), (2, 11, 1, 0, 'A');
+INSERT INTO zanto_ven.item_pedido (sequencial_pedido, sequencial_item, expedido, quantidade_peso_bruto)
+  VALUES (1, 1, 1, 1000), (1, 2, 0, 500), (2, 1, 1, 300);
+SELECT pg_temp.afirma(zanto_ven.concatena_romaneio(101) = '10, 12', 'numbers joined');
+SELECT pg_temp.afirma(pkg_pesagem.status_veiculo(101, 9000) = 'E', 'items dispatched, orders not: E');
+SELECT pg_temp.afirma(pkg_pesagem.peso_romaneio(101) = 30, 'nothing dispatched: hooks and pallets only');
+UPDATE zanto_ven.pedido SET expedido = 1 WHERE sequencial_pedido = 1;
+SELECT pg_temp.afirma(pkg_pesagem.status_veiculo(101, 9000) = 'E', 'one order of two dispatched: E');
+SELECT pg_temp.afirma(pkg_pesagem.peso_romaneio(101) = 1030, 'dispatched items of dispatched orders');
+UPDATE zanto_ven.pedido SET expedido = 1 WHERE sequencial_pedido = 2;
+SELECT pg_temp.afirma(pkg_pesagem.status_veiculo(101, 9000) = 'C', 'all dispatched: C');
+SELECT pg_temp.afirma(pkg_pesagem.peso_romaneio(101) = 1330, 'child lists count');
+SELECT pg_temp.afirma(pkg_pesagem.status_veiculo(101, NULL) = 'A', 'null tare: A');
+
+-- Error messages, from real failures.
+SELECT pg_temp.afirma(pkg_erro.mensagem_erro(e.texto) = e.esperado,
+                      format('mensagem_erro(%s) = %s, expected %s', e.texto, pkg_erro.mensagem_erro(e.texto), e.esperado))
+  FROM (VALUES
+    (pg_temp.erro_de($$INSERT INTO zanto_pec.pesagem (id_pesagem, id_categoria_pesagem, data_criacao, codigo_empresa) VALUES (100, 1, now(), 1)$$),
+     'Já existe uma pesagem com este número.'),
+    (pg_temp.erro_de($$INSERT INTO zanto_mat.estado (uf) VALUES ('SP')$$),
+     'Registro duplicado: já existe um registro com uf = SP.'),
+    (pg_temp.erro_de($$INSERT INTO zanto_pec.pesagem (id_pesagem, id_categoria_pesagem, data_criacao, codigo_empresa) VALUES (102, 99, now(), 1)$$),
+     'Categoria de pesagem não cadastrada.'),
+    (pg_temp.erro_de($$INSERT INTO zanto_ven.item_pedido (sequencial_pedido, sequencial_item) VALUES (999, 1)$$),
+     'O valor informado em sequencial_pedido (999) não está cadastrado em pedido.'),
+    (pg_temp.erro_de($$DELETE FROM zanto_pec.pesagem WHERE id_pesagem = 101$$),
+     'A pesagem está vinculada a um romaneio e não pode ser excluída.'),
+    (pg_temp.erro_de($$DELETE FROM zanto_fro.tipo_frota WHERE codigo_tipo = 1$$),
+     'Operação não permitida: o registro está sendo usado em equipamento e não pode ser excluído ou alterado.'),
+    (pg_temp.erro_de($$INSERT INTO zanto_pec.pesagem (id_pesagem, id_categoria_pesagem, codigo_empresa) VALUES (103, 1, 1)$$),
+     'É obrigatório informar o campo data_criacao.'),
+    (pg_temp.erro_de($$UPDATE zanto_pec.pesagem SET cancelado = 2 WHERE id_pesagem = 100$$),
+     'Valor inválido: a regra ck_pesagem_cancelado de pesagem não foi atendida.'),
+    (pg_temp.erro_de($$UPDATE zanto_pec.pesagem SET placa = 'ABCDEFGHIJK' WHERE id_pesagem = 100$$),
+     'O texto informado é maior que o permitido (10 caracteres).'),
+    (pg_temp.erro_de($$UPDATE zanto_pec.pesagem SET peso_bruto = 1e15 WHERE id_pesagem = 100$$),
+     'O número informado é maior que o permitido.'),
+    (pg_temp.erro_de($$SELECT pkg_parametro_balanca_item.setar_porta_serial_balanca(999, '/dev/ttyUSB0')$$),
+     'Balança 999 não cadastrada na parametrização da estação.'),
+    (E'ERROR:  P0001: Pesagem cancelada por outro usuário\nCONTEXT:  PL/pgSQL function f() line 3 at RAISE',
+     'Pesagem cancelada por outro usuário'),
+    ('Arquivo não encontrado', 'Arquivo não encontrado'),
+    (E'server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally',
+     'A conexão com o banco de dados foi perdida.')
+  ) AS e(texto, esperado);
+SELECT pg_temp.afirma(pkg_erro.mensagem_erro(NULL) IS NULL, 'mensagem_erro(null)');
+
+-- Port detection stores the port on the item.
+INSERT INTO zanto_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao, porta)
+  OVERRIDING SYSTEM VALUE VALUES (900, 1, 'EST-1', 'COM2');
+INSERT INTO zanto_pcp.parametro_balanca_item (id_parametro_balanca_item, id_parametro_balanca, porta)
+  OVERRIDING SYSTEM VALUE VALUES (901, 900, NULL);
+SELECT pkg_parametro_balanca_item.setar_porta_serial_balanca(901.0, ' /dev/ttyUSB1 ');
+SELECT pg_temp.afirma((SELECT porta FROM zanto_pcp.parametro_balanca_item WHERE id_parametro_balanca_item = 901)
+                      = '/dev/ttyUSB1', 'detected port stored');
+
+-- Last change of a weighing: stamped by a real change only.
+UPDATE zanto_pec.pesagem SET placa = placa WHERE id_pesagem = 100;
+SELECT pg_temp.afirma((SELECT data_alteracao IS NULL FROM zanto_pec.pesagem WHERE id_pesagem = 100),
+                      'unchanged row keeps its stamp');
+UPDATE zanto_pec.pesagem SET tara = 8000 WHERE id_pesagem = 100;
+SELECT pg_temp.afirma((SELECT usuario_alteracao = session_user AND data_alteracao IS NOT NULL
+                         FROM zanto_pec.pesagem WHERE id_pesagem = 100), 'change stamped');
+
+-- Accounting inconsistencies move from the staging table to the list and are cleared.
+INSERT INTO zanto_fis.inconsistencia_contabil_pendente (codigo_empresa, chave, especie, documento, descricao_erro)
+  VALUES (1, 'K1', 'NF', '123', 'conta sem centro de custo'), (1, 'K2', 'NF', '124', 'histórico ausente');
+SELECT pkg_inconsistencia_contabil.grava_inconsistencia();
+SELECT pg_temp.afirma((SELECT count(*) FROM zanto_fis.inconsistencia_contabilizacao) = 2
+                      AND (SELECT count(*) FROM zanto_fis.inconsistencia_contabil_pendente) = 0,
+                      'grava_inconsistencia moves the rows');
+SELECT pkg_inconsistencia_contabil.zera_inconsistencia();
+SELECT pg_temp.afirma((SELECT count(*) FROM zanto_fis.inconsistencia_contabilizacao) = 0, 'zera_inconsistencia clears');
+
+ROLLBACK;

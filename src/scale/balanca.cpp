@@ -1,0 +1,88 @@
+#include "scale/balanca.h"
+
+#include "scale/textos.h"
+
+#include <QVarLengthArray>
+#include <cmath>
+
+TBalanca::TBalanca() : SeparadorDecimal(SeparadoresNumericos::Atuais().decimal) {}
+
+double TBalanca::CampoPeso(QStringView leitura) const noexcept
+{
+    // The weight field, counted in the reading with every CR and LF left out.
+    QVarLengthArray<QChar, 64> campo;
+    if (TamanhoPeso > 0) {
+        const qsizetype inicio = PosicaoInicioPeso < 1 ? 1 : PosicaoInicioPeso;
+        const qsizetype fim = inicio + TamanhoPeso; // exclusive
+        qsizetype pos = 0;
+        for (QChar c : leitura) {
+            if (c == u'\r' || c == u'\n')
+                continue;
+            ++pos;
+            if (pos >= fim)
+                break;
+            if (pos >= inicio)
+                campo.append(c);
+        }
+    }
+
+    auto removerPrimeiro = [&](QChar alvo) {
+        for (qsizetype k = 0; k < campo.size(); ++k)
+            if (campo[k] == alvo) {
+                campo.remove(k);
+                return;
+            }
+    };
+    removerPrimeiro(u',');
+    removerPrimeiro(u'.');
+
+    // Digits and blanks with at most one more dot; anything else (a sign, letters) means
+    // the field cannot be trusted and the previous weight stands.
+    bool pontoVisto = false;
+    for (QChar c : campo) {
+        if ((c >= u'0' && c <= u'9') || c == u' ')
+            continue;
+        if (c == u'.' && !pontoVisto) {
+            pontoVisto = true;
+            continue;
+        }
+        return FPesoAnterior;
+    }
+
+    const std::optional<double> valor =
+        ConverterNumero(QStringView(campo.constData(), campo.size()), SeparadorDecimal);
+    if (!valor)
+        return FPesoAnterior;
+    const int casas = CasasDecimaisPeso;
+    if (casas == 0)
+        return *valor;
+    static const double potencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    return *valor / (casas > 0 && casas <= 10 ? potencias[casas] : std::pow(10.0, casas));
+}
+
+void TBalanca::processarString(QStringView stringBalanca) noexcept
+{
+    FStringProcessada = false;
+    FPeso = CampoPeso(stringBalanca);
+
+    if (FPeso == FPesoAnterior)
+        ++QuantidadeVezesPesoVerificado;
+    else
+        QuantidadeVezesPesoVerificado = 0;
+
+    bool estavel;
+    if (UtilizaEstabilizacaoBalanca == 1 &&
+        Copiar(stringBalanca, PosicaoCaracterEstabilizacao, 1) == QStringView(CaracterPesoEstavel))
+        estavel = true;
+    else if (UtilizaEstabilizacaoBalanca != 0)
+        estavel = false;
+    else
+        estavel = QuantidadeVezesPesoVerificado >= QuantidadeVerificacoesPeso;
+    if (QuantidadeVerificacoesPeso == 0 && UtilizaEstabilizacaoBalanca == 0)
+        estavel = false;
+
+    FPesoEstavel = estavel;
+    FPesoAnterior = FPeso;
+    FPesoEstavelAnterior = FPesoEstavel;
+    FStringProcessada = true;
+}

@@ -51,6 +51,14 @@ void QueryModel::SetColumns(const QList<Column>& columns)
     endResetModel();
 }
 
+void QueryModel::SetColumns(const QStringList& fields, const QStringList& captions)
+{
+    QList<Column> columns;
+    for (int i = 0; i < fields.size(); ++i)
+        columns.append(Column{fields[i], i < captions.size() ? captions[i] : QString()});
+    SetColumns(columns);
+}
+
 int QueryModel::AddColumn(const QString& field, const QString& caption)
 {
     if (automatic_) {

@@ -29,6 +29,8 @@ public:
     };
     // An empty list shows every field of the query, in its order, captioned by field name.
     void SetColumns(const QList<Column>& columns);
+    // The same from parallel lists (a missing caption is the field name).
+    void SetColumns(const QStringList& fields, const QStringList& captions = {});
     int AddColumn(const QString& field, const QString& caption = {});  // returns the column
     QString ColumnField(int column) const;
     int ColumnOfField(const QString& field) const;  // case-insensitive; -1 when none

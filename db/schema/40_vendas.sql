@@ -7,14 +7,12 @@ CREATE TABLE IF NOT EXISTS zanto_ven.parametros (
   percentual_tolerancia_tara     numeric(7,3),
   permite_pesagem_mult_romaneio  numeric(1)    DEFAULT 0,
   email_dest_tara_logistica      varchar(1000),
-  id_auto_texto_tara_logistica   integer,
+  id_auto_texto_tara_logistica   integer,        -- 0 or empty: no tare-divergence notice
   peso_medio_gancho              numeric(14,3),
   peso_medio_pallet              numeric(14,3),
   CONSTRAINT pk_parametros_ven PRIMARY KEY (codigo_empresa),
   CONSTRAINT fk_parametros_ven_empresa FOREIGN KEY (codigo_empresa)
-    REFERENCES zanto_fis.empresa (codigo_empresa),
-  CONSTRAINT fk_parametros_ven_auto_texto FOREIGN KEY (id_auto_texto_tara_logistica)
-    REFERENCES zanto.auto_texto (id_auto_texto)
+    REFERENCES zanto_fis.empresa (codigo_empresa)
 );
 
 -- Loading lists. A child list names its master; the master is bound to the weighing.

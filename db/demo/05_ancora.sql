@@ -1,5 +1,6 @@
 -- The day the demo movement is dated from. A demo database cloned later from a template
 -- moves its dates to today with:  SELECT zanto_demo.atualizar_datas();
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 CREATE SCHEMA IF NOT EXISTS zanto_demo;
 
 CREATE TABLE IF NOT EXISTS zanto_demo.ancora (

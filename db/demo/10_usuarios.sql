@@ -5,6 +5,7 @@
 --   operador       weighs (zanto_user)
 --   supervisor     weighs and may release loading divergences (zanto_user)
 --   administrador  administers the module (zanto_admin)
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 \getenv senha_operador BALANCAO_SENHA_OPERADOR
 \if :{?senha_operador}
 \else

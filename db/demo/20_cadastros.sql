@@ -1,5 +1,6 @@
 -- Demo registers: two companies (with logos), their parameters, categories that exercise
 -- every flag, permissions of the demo users, employees and e-mails, fleet and vehicles.
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 
 INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cnpj, endereco, numero,
                                bairro, cidade, uf, telefone, smtp, pop3, porta,

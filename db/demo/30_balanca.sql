@@ -7,6 +7,7 @@
 -- starts at position 5 once CR/LF are removed; status byte B is at position 3 as received
 -- and reads ' ' (0x20: gross, positive, kg, no motion) when the weight is stable and '('
 -- (0x28, motion bit set) while it moves.
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 INSERT INTO zanto_pcp.balanca (id_balanca, nome_modelo_balanca, rotina, forma_envio_peso,
                                posicao_inicio_seq_pesagem, tamanho_seq_pesagem)
 OVERRIDING SYSTEM VALUE VALUES

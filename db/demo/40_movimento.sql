@@ -3,6 +3,7 @@
 -- gate entries, weighings pending, closed and cancelled in the last days (and older ones),
 -- loading lists with orders and items (dispatched, billed, divergent, released), item
 -- weighings, a product reception and an exit invoice.
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 
 -- A day relative to the anchor, at a time of day.
 CREATE FUNCTION pg_temp.d(p_dias integer, p_hora text DEFAULT '00:00')

@@ -1,6 +1,7 @@
 -- Session context: national settings, current company, screen and company permissions.
 -- Every routine is a function, so it is called inside a SELECT:
 --   SELECT zanto.set_nls_parameters();  SELECT pkg_zanto.set_empresa(7);
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 
 -- Brazilian conventions for the session. DateStyle keeps ISO output (the client library
 -- parses ISO dates) and reads ambiguous input dates day first (25/12/2024). lc_numeric only

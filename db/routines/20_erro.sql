@@ -7,6 +7,7 @@
 -- wins); any other server error keeps its primary message without the prefixes (so the
 -- texts of RAISE EXCEPTION reach the user as written); a text that is no server error at
 -- all is returned unchanged.
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 CREATE OR REPLACE FUNCTION pkg_erro.mensagem_erro(p_erro text)
 RETURNS text
 LANGUAGE plpgsql STABLE

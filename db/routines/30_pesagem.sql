@@ -4,6 +4,7 @@
 -- The loading lists of a weighing are the lists bound to it (romaneio.id_pesagem) and
 -- their child lists (sequencial_romaneio_mestre one of those). Keys arrive as numeric
 -- (parameters are untyped on the client) and are cast once, so the indexes are used.
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 
 CREATE OR REPLACE FUNCTION zanto_ven.romaneios_pesagem(p_id_pesagem numeric)
 RETURNS SETOF zanto_ven.romaneio

@@ -7,6 +7,7 @@
 -- dialog then calls grava_inconsistencia, lists zanto_fis.inconsistencia_contabilizacao and
 -- calls zera_inconsistencia. Only the session's own rows are touched (also for roles that
 -- bypass row-level security).
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 
 CREATE OR REPLACE FUNCTION pkg_inconsistencia_contabil.grava_inconsistencia()
 RETURNS void

@@ -1,4 +1,5 @@
 -- The module's routines are for its roles only.
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 DO $$
 DECLARE
   s text;

@@ -2,6 +2,7 @@
 -- cluster and as often as wanted: roles are only created when missing.
 --   zanto_user   everything an operator of the module needs
 --   zanto_admin  zanto_user plus maintenance of permissions and settings
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 DO $$
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = 'zanto_user') THEN

@@ -1,5 +1,6 @@
 -- Owner schemas of the ERP and one schema per server package (a package's routines live in
 -- the schema of the package's name: pkg_zanto.get_empresa(), pkg_pesagem.peso_romaneio(...)).
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 CREATE SCHEMA IF NOT EXISTS zanto;
 CREATE SCHEMA IF NOT EXISTS zanto_pec;
 CREATE SCHEMA IF NOT EXISTS zanto_ven;

@@ -1,4 +1,5 @@
 -- Schema zanto: configuration, session context, permissions, texts and notifications.
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 
 -- Identifies the current server session for the session-private tables. The backend's pid
 -- alone is reused by later sessions, so its start time is part of the key: rows left behind
@@ -28,10 +29,21 @@ CREATE TABLE IF NOT EXISTS zanto.zanto_session (
 CREATE INDEX IF NOT EXISTS ix_zanto_session_sessao ON zanto.zanto_session (sessao, name);
 ALTER TABLE zanto.zanto_session ENABLE ROW LEVEL SECURITY;
 ALTER TABLE zanto.zanto_session FORCE ROW LEVEL SECURITY;
-DROP POLICY IF EXISTS zanto_session_propria ON zanto.zanto_session;
-CREATE POLICY zanto_session_propria ON zanto.zanto_session
-  USING (sessao = zanto.sessao_atual())
-  WITH CHECK (sessao = zanto.sessao_atual());
+DO $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM pg_catalog.pg_policies
+              WHERE schemaname = 'zanto' AND tablename = 'zanto_session'
+                AND policyname = 'zanto_session_propria') THEN
+    ALTER POLICY zanto_session_propria ON zanto.zanto_session
+      USING (sessao = zanto.sessao_atual())
+      WITH CHECK (sessao = zanto.sessao_atual());
+  ELSE
+    CREATE POLICY zanto_session_propria ON zanto.zanto_session
+      USING (sessao = zanto.sessao_atual())
+      WITH CHECK (sessao = zanto.sessao_atual());
+  END IF;
+END
+$$;
 
 -- Central configuration: one row, one column per setting.
 CREATE TABLE IF NOT EXISTS zanto.config_zanto (

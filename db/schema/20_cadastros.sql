@@ -1,4 +1,5 @@
 -- Registers the weighing module reads: companies, states, employees, e-mails, fleet.
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 
 -- Companies, with the logo (a bitmap image) and the mail settings of billing.
 CREATE TABLE IF NOT EXISTS zanto_fis.empresa (

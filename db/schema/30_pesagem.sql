@@ -1,4 +1,5 @@
 -- Schema zanto_pec: weighing categories, permissions, parameters, gate entries, weighings.
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 
 CREATE TABLE IF NOT EXISTS zanto_pec.categoria_pesagem (
   id_categoria_pesagem          integer      NOT NULL,

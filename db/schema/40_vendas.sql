@@ -1,4 +1,5 @@
 -- Sales side: sale parameters, loading lists (romaneio), orders, product receptions, exit invoices.
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 
 CREATE TABLE IF NOT EXISTS zanto_ven.parametros (
   codigo_empresa                 integer       NOT NULL,

@@ -1,4 +1,5 @@
 -- Schema zanto_pcp: scale models and the scale/peripheral parameters of each workstation.
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 
 -- Scale models; rotina 'G' selects the generic reading-string parser.
 CREATE TABLE IF NOT EXISTS zanto_pcp.balanca (

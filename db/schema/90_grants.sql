@@ -5,6 +5,7 @@
 -- rights (screen permissions, companies per user, category permissions, employees with their
 -- release right, superiors): those only zanto_admin may change, or an operator could grant
 -- himself the rights the module checks.
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 DO $$
 DECLARE
   s text;

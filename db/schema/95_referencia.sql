@@ -1,5 +1,6 @@
 -- Reference data every database of the module holds (also the test template): the states,
 -- the configuration row with its defaults, and messages of the constraints users meet.
+SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 
 INSERT INTO zanto_mat.estado (uf, nome) VALUES
   ('.',  'Não informado'),

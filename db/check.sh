@@ -85,7 +85,7 @@ KEY_A="$(as_a -At <<SQL
 INSERT INTO zanto.zanto_session (name, n_value, c_value) VALUES ('*BDE*LANGUAGE', 1, '3');
 INSERT INTO zanto_fis.inconsistencia_contabil_pendente (codigo_empresa, chave, descricao_erro)
   VALUES (9001, 'A-1', 'falha de A');
-\! PGPASSWORD='$PASS_B' psql -X -q -At -U '$ROLE_B' -d '$DB' -c "SELECT pkg_inconsistencia_contabil.grava_inconsistencia()" -c "SELECT 'B=' || (SELECT count(*) FROM zanto.zanto_session) || ',' || (SELECT count(*) FROM zanto_fis.inconsistencia_contabilizacao) || ',' || (SELECT count(*) FROM zanto_fis.inconsistencia_contabil_pendente)" > '$WORK/b.out' 2>&1
+\! PGPASSWORD='$PASS_B' psql -X -q -At -U '$ROLE_B' -d '$DB' -c "CALL pkg_inconsistencia_contabil.grava_inconsistencia()" -c "SELECT 'B=' || (SELECT count(*) FROM zanto.zanto_session) || ',' || (SELECT count(*) FROM zanto_fis.inconsistencia_contabilizacao) || ',' || (SELECT count(*) FROM zanto_fis.inconsistencia_contabil_pendente)" > '$WORK/b.out' 2>&1
 SELECT sessao FROM zanto.zanto_session;
 SQL
 )"

@@ -20,8 +20,8 @@ SELECT pg_temp.afirma(pkg_zanto.get_no_insert() = 0 AND pkg_zanto.get_no_update(
                       'own permission row wins over the role''s');
 SELECT pg_temp.afirma(zanto.permissao_empresa(9001) = 1 AND zanto.permissao_empresa(9002) = 0,
                       'companies per user');
-SELECT zanto.set_nls_parameters();
-SELECT pkg_zanto.set_empresa(9001);
+CALL zanto.set_nls_parameters();
+CALL pkg_zanto.set_empresa(9001);
 SELECT pg_temp.afirma(pkg_zanto.get_empresa() = 9001, 'company of the session');
 
 INSERT INTO zanto_pec.pesagem (id_pesagem, placa, uf_placa, peso_bruto, tara, peso_liquido, usuario,
@@ -40,11 +40,20 @@ SELECT pg_temp.afirma(pkg_pesagem.status_veiculo(id_pesagem, tara) = 'L'
                       AND zanto_ven.concatena_romaneio(id_pesagem) IS NULL, 'weighing routines')
   FROM zanto_pec.pesagem WHERE placa = 'CHK 0001';
 SELECT pg_temp.afirma(pkg_erro.mensagem_erro(E'ERROR:  x\n(P0001)') = 'x', 'error messages');
-SELECT pkg_parametro_balanca_item.setar_porta_serial_balanca(id_parametro_balanca_item, 'COM3')
+DO $$
+DECLARE
+  v_item integer;
+BEGIN
+  SELECT i.id_parametro_balanca_item INTO v_item
+    FROM zanto_pcp.parametro_balanca_item i JOIN zanto_pcp.parametro_balanca p USING (id_parametro_balanca)
+   WHERE p.estacao = 'CHECK-ST';
+  CALL pkg_parametro_balanca_item.setar_porta_serial_balanca(v_item, 'COM3');
+END $$;
+SELECT pg_temp.afirma(i.porta = 'COM3', 'detected port stored by an operator')
   FROM zanto_pcp.parametro_balanca_item i JOIN zanto_pcp.parametro_balanca p USING (id_parametro_balanca)
  WHERE p.estacao = 'CHECK-ST';
-SELECT pkg_inconsistencia_contabil.grava_inconsistencia();
-SELECT pkg_inconsistencia_contabil.zera_inconsistencia();
+CALL pkg_inconsistencia_contabil.grava_inconsistencia();
+CALL pkg_inconsistencia_contabil.zera_inconsistencia();
 SELECT pg_temp.afirma(count(*) = 28, 'states') FROM zanto_mat.estado;
 SELECT pg_temp.afirma(count(*) = 1, 'configuration row') FROM zanto.config_zanto;
 

@@ -35,11 +35,11 @@ INSERT INTO zanto_pec.pesagem (id_pesagem, placa, tara, peso_bruto, id_categoria
 
 -- Session context.
 SELECT pg_temp.afirma(pkg_zanto.get_empresa() = 1, 'company defaults to 1');
-SELECT pkg_zanto.set_empresa(7);
+CALL pkg_zanto.set_empresa(7);
 SELECT pg_temp.afirma(pkg_zanto.get_empresa() = 7, 'set_empresa(7)');
-SELECT pkg_zanto.set_empresa(NULL);
+CALL pkg_zanto.set_empresa(NULL);
 SELECT pg_temp.afirma(pkg_zanto.get_empresa() = 1, 'set_empresa(null) gives the default');
-SELECT zanto.set_nls_parameters();
+CALL zanto.set_nls_parameters();
 SELECT pg_temp.afirma(current_setting('datestyle') = 'ISO, DMY', 'datestyle');
 SELECT pg_temp.afirma(pkg_zanto.get_no_insert() IS NULL AND pkg_zanto.get_no_delete() IS NULL,
                       'no permission row: allowed');
@@ -95,7 +95,7 @@ SELECT pg_temp.afirma(pkg_erro.mensagem_erro(e.texto) = e.esperado,
      'O texto informado é maior que o permitido (10 caracteres).'),
     (pg_temp.erro_de($$UPDATE zanto_pec.pesagem SET peso_bruto = 1e15 WHERE id_pesagem = 800100$$),
      'O número informado é maior que o permitido.'),
-    (pg_temp.erro_de($$SELECT pkg_parametro_balanca_item.setar_porta_serial_balanca(999, '/dev/ttyUSB0')$$),
+    (pg_temp.erro_de($$CALL pkg_parametro_balanca_item.setar_porta_serial_balanca(999, '/dev/ttyUSB0')$$),
      'Balança 999 não cadastrada na parametrização da estação.'),
     (E'ERROR:  P0001: Pesagem cancelada por outro usuário\nCONTEXT:  PL/pgSQL function f() line 3 at RAISE',
      'Pesagem cancelada por outro usuário'),
@@ -110,7 +110,7 @@ INSERT INTO zanto_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, e
   OVERRIDING SYSTEM VALUE VALUES (900900, 8001, 'EST-1', 'COM2');
 INSERT INTO zanto_pcp.parametro_balanca_item (id_parametro_balanca_item, id_parametro_balanca, porta)
   OVERRIDING SYSTEM VALUE VALUES (900901, 900900, NULL);
-SELECT pkg_parametro_balanca_item.setar_porta_serial_balanca(900901.0, ' /dev/ttyUSB1 ');
+CALL pkg_parametro_balanca_item.setar_porta_serial_balanca(900901.0, ' /dev/ttyUSB1 ');
 SELECT pg_temp.afirma((SELECT porta FROM zanto_pcp.parametro_balanca_item WHERE id_parametro_balanca_item = 900901)
                       = '/dev/ttyUSB1', 'detected port stored');
 
@@ -125,11 +125,11 @@ SELECT pg_temp.afirma((SELECT usuario_alteracao = session_user AND data_alteraca
 -- Accounting inconsistencies move from the staging table to the list and are cleared.
 INSERT INTO zanto_fis.inconsistencia_contabil_pendente (codigo_empresa, chave, especie, documento, descricao_erro)
   VALUES (8001, 'K1', 'NF', '123', 'conta sem centro de custo'), (8001, 'K2', 'NF', '124', 'histórico ausente');
-SELECT pkg_inconsistencia_contabil.grava_inconsistencia();
+CALL pkg_inconsistencia_contabil.grava_inconsistencia();
 SELECT pg_temp.afirma((SELECT count(*) FROM zanto_fis.inconsistencia_contabilizacao) = 2
                       AND (SELECT count(*) FROM zanto_fis.inconsistencia_contabil_pendente) = 0,
                       'grava_inconsistencia moves the rows');
-SELECT pkg_inconsistencia_contabil.zera_inconsistencia();
+CALL pkg_inconsistencia_contabil.zera_inconsistencia();
 SELECT pg_temp.afirma((SELECT count(*) FROM zanto_fis.inconsistencia_contabilizacao) = 0, 'zera_inconsistencia clears');
 
 ROLLBACK;

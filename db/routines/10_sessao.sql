@@ -1,13 +1,31 @@
 -- Session context: national settings, current company, screen and company permissions.
--- Every routine is a function, so it is called inside a SELECT:
---   SELECT zanto.set_nls_parameters();  SELECT pkg_zanto.set_empresa(7);
+-- The routines that change the session are procedures (CALL pkg_zanto.set_empresa(7)), the
+-- ones that answer are functions (SELECT pkg_zanto.get_empresa()).
 SET client_min_messages = warning;  -- re-runs skip existing objects quietly
+
+-- Databases built before these routines became procedures hold functions of the same
+-- names, which CREATE OR REPLACE PROCEDURE cannot replace.
+DO $$
+DECLARE
+  f regprocedure;
+BEGIN
+  FOR f IN SELECT p.oid::regprocedure
+             FROM pg_catalog.pg_proc p
+             JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
+            WHERE p.prokind = 'f'
+              AND (n.nspname, p.proname) IN (('zanto', 'set_nls_parameters'), ('pkg_zanto', 'set_empresa'),
+                   ('pkg_parametro_balanca_item', 'setar_porta_serial_balanca'),
+                   ('pkg_inconsistencia_contabil', 'grava_inconsistencia'),
+                   ('pkg_inconsistencia_contabil', 'zera_inconsistencia')) LOOP
+    EXECUTE format('DROP FUNCTION %s', f);
+  END LOOP;
+END
+$$;
 
 -- Brazilian conventions for the session. DateStyle keeps ISO output (the client library
 -- parses ISO dates) and reads ambiguous input dates day first (25/12/2024). lc_numeric only
 -- changes to_char's D and G; the locale is taken when the server has it, else left alone.
-CREATE OR REPLACE FUNCTION zanto.set_nls_parameters()
-RETURNS void
+CREATE OR REPLACE PROCEDURE zanto.set_nls_parameters()
 LANGUAGE plpgsql
 AS $$
 DECLARE
@@ -27,8 +45,7 @@ $$;
 
 -- The current company is the session setting zanto.empresa. Like any setting changed inside
 -- a transaction, it reverts when that transaction is rolled back.
-CREATE OR REPLACE FUNCTION pkg_zanto.set_empresa(p_codigo_empresa numeric)
-RETURNS void
+CREATE OR REPLACE PROCEDURE pkg_zanto.set_empresa(p_codigo_empresa numeric)
 LANGUAGE plpgsql
 AS $$
 BEGIN

@@ -1,9 +1,8 @@
 -- Stores the serial port found for a workstation's scale (port detection).
 SET client_min_messages = warning;  -- re-runs skip existing objects quietly
-CREATE OR REPLACE FUNCTION pkg_parametro_balanca_item.setar_porta_serial_balanca(
+CREATE OR REPLACE PROCEDURE pkg_parametro_balanca_item.setar_porta_serial_balanca(
   p_id_parametro_balanca_item numeric,
   p_porta                     varchar)
-RETURNS void
 LANGUAGE plpgsql
 AS $$
 BEGIN

@@ -4,13 +4,12 @@
 -- zanto_fis.inconsistencia_contabil_pendente and raises an error whose text holds
 -- CTB_ONLINE. Since a failed statement rolls back its transaction, the routine must write
 -- them where they survive (for instance: check, record and commit, then raise). The error
--- dialog then calls grava_inconsistencia, lists zanto_fis.inconsistencia_contabilizacao and
+-- dialog then calls (CALL) grava_inconsistencia, lists zanto_fis.inconsistencia_contabilizacao and
 -- calls zera_inconsistencia. Only the session's own rows are touched (also for roles that
 -- bypass row-level security).
 SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 
-CREATE OR REPLACE FUNCTION pkg_inconsistencia_contabil.grava_inconsistencia()
-RETURNS void
+CREATE OR REPLACE PROCEDURE pkg_inconsistencia_contabil.grava_inconsistencia()
 LANGUAGE plpgsql
 AS $$
 DECLARE
@@ -27,8 +26,7 @@ BEGIN
 END
 $$;
 
-CREATE OR REPLACE FUNCTION pkg_inconsistencia_contabil.zera_inconsistencia()
-RETURNS void
+CREATE OR REPLACE PROCEDURE pkg_inconsistencia_contabil.zera_inconsistencia()
 LANGUAGE plpgsql
 AS $$
 DECLARE

@@ -8,8 +8,8 @@ BEGIN
                            'zanto_rh', 'zanto_mat', 'zanto_pcp', 'pkg_zanto', 'pkg_erro',
                            'pkg_pesagem', 'pkg_inconsistencia_contabil',
                            'pkg_parametro_balanca_item'] LOOP
-    EXECUTE format('REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA %I FROM PUBLIC', s);
-    EXECUTE format('GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %I TO zanto_user, zanto_admin', s);
+    EXECUTE format('REVOKE EXECUTE ON ALL ROUTINES IN SCHEMA %I FROM PUBLIC', s);
+    EXECUTE format('GRANT EXECUTE ON ALL ROUTINES IN SCHEMA %I TO zanto_user, zanto_admin', s);
   END LOOP;
 END
 $$;

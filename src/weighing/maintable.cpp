@@ -1,0 +1,307 @@
+#include "weighing/maintable.h"
+
+#include "framework/markers.h"
+#include "framework/query.h"
+
+namespace {
+
+// Columns of ZANTO_PEC.PESAGEM that UPD_MainTable writes on update, in its order, with the
+// record field each one is written from.
+struct Written {
+    const char* column;
+    const char* field;
+};
+
+const Written kUpdated[] = {
+    {"placa", "Placa"},
+    {"uf_placa", "UF Placa"},
+    {"peso_bruto", "Peso Bruto (Kg)"},
+    {"data_peso_bruto", "Data Peso Bruto"},
+    {"tara", "Tara (Kg)"},
+    {"data_tara", "Data Tara"},
+    {"peso_liquido", "Líquido (Kg)"},
+    {"data_criacao", "DATA_CRIACAO"},
+    {"observacao", "OBSERVACAO"},
+    {"usuario", "Usuário"},
+    {"transportadora", "TRANSPORTADORA"},
+    {"marca_caminhao", "MARCA_CAMINHAO"},
+    {"motorista", "MOTORISTA"},
+    {"identidade", "IDENTIDADE"},
+    {"diferenca_peso_tara", "DIFERENCA_PESO_TARA"},
+    {"usuario_divergencia_tara", "USUARIO_DIVERGENCIA_TARA"},
+    {"justificativa_divergencia_tara", "JUSTIFICATIVA_DIVERGENCIA_TARA"},
+    {"numero_container", "NUMERO_CONTAINER"},
+    {"placa_container", "PLACA_CONTAINER"},
+    {"uf_placa_container", "UF_PLACA_CONTAINER"},
+    {"umidade", "UMIDADE"},
+    {"ard_avar", "ARD_AVAR"},
+    {"impureza", "IMPUREZA"},
+    {"esverdeado", "ESVERDEADO"},
+    {"documento_controle", "DOCUMENTO_CONTROLE"},
+    {"justificativa_tara", "JUSTIFICATIVA_TARA"},
+    {"peso_bruto_conferencia", "PESO_BRUTO_CONFERENCIA"},
+    {"peso_tara_conferencia", "PESO_TARA_CONFERENCIA"},
+    {"data_conferencia_tara", "DATA_CONFERENCIA_TARA"},
+    {"data_conferencia_bruto", "DATA_CONFERENCIA_BRUTO"},
+    {"usuario_conferencia_tara", "USUARIO_CONFERENCIA_TARA"},
+    {"usuario_conferencia_bruto", "USUARIO_CONFERENCIA_BRUTO"},
+    {"observacao_conferencia", "OBSERVACAO_CONFERENCIA"},
+    {"sequencial_controle_veiculo", "SEQUENCIAL_CONTROLE_VEICULO"},
+    {"peso_bruto_parcial", "Peso Bruto Parcial (Kg)"},
+    {"local_pesagem_parcial", "LOCAL_PESAGEM_PARCIAL"},
+    {"local_pesagem_final", "LOCAL_PESAGEM_FINAL"},
+    {"data_peso_bruto_parcial", "Data Peso Bruto Parcial"},
+    {"data_encerramento_manual", "DATA_ENCERRAMENTO_MANUAL"},
+    {"usuario_encerramento_manual", "USUARIO_ENCERRAMENTO_MANUAL"},
+};
+
+// The insert writes these first, then the rest of the update's columns in the update's order.
+const Written kInsertedFirst[] = {
+    {"id_pesagem", "Número Pesagem"},
+    {"placa", "Placa"},
+    {"uf_placa", "UF Placa"},
+    {"peso_bruto", "Peso Bruto (Kg)"},
+    {"data_peso_bruto", "Data Peso Bruto"},
+    {"tara", "Tara (Kg)"},
+    {"data_tara", "Data Tara"},
+    {"peso_liquido", "Líquido (Kg)"},
+    {"id_categoria_pesagem", "ID_CATEGORIA_PESAGEM"},
+    {"data_criacao", "DATA_CRIACAO"},
+    {"observacao", "OBSERVACAO"},
+    {"codigo_empresa", "CODIGO_EMPRESA"},
+    {"usuario", "Usuário"},
+};
+
+QString param(const char* field) { return QStringLiteral(":") + QuotedIdentifier(QString::fromUtf8(field)); }
+
+// The plate of the weighing matched against registered plates without blanks and hyphens
+// (the expression of the plate index of ZANTO_FRO.EQUIPAMENTO).
+const char* kActiveVehicleOfPlate =
+    "v.ativo_inativo = 'A' AND replace(replace(v.numero_placa, ' ', ''), '-', '') = replace(p.placa, ' ', '')";
+
+// The select items of one branch; `tara` and `capacidade` are the vehicle's columns.
+QStringList branchItems(const QString& tara, const QString& capacidade)
+{
+    return {
+        QStringLiteral("SELECT p.id_pesagem AS \"Número Pesagem\","),
+        QStringLiteral("       p.placa AS \"Placa\","),
+        QStringLiteral("       p.uf_placa AS \"UF Placa\","),
+        QStringLiteral("       p.peso_bruto AS \"Peso Bruto (Kg)\","),
+        QStringLiteral("       p.data_peso_bruto AS \"Data Peso Bruto\","),
+        QStringLiteral("       to_char(p.data_peso_bruto, 'HH24:mi') AS \"Horário Peso\","),
+        QStringLiteral("       p.tara AS \"TARA\","),
+        QStringLiteral("       p.tara AS \"Tara (Kg)\","),
+        QStringLiteral("       p.data_tara AS \"Data Tara\","),
+        QStringLiteral("       to_char(p.data_tara, 'HH24:mi') AS \"Horário Tara\","),
+        QStringLiteral("       p.usuario AS \"Usuário\","),
+        QStringLiteral("       p.peso_liquido AS \"Líquido (Kg)\","),
+        QStringLiteral("       p.id_categoria_pesagem AS \"ID_CATEGORIA_PESAGEM\","),
+        QStringLiteral("       c.descricao AS \"Categoria Pesagem\","),
+        QStringLiteral("       p.data_criacao AS \"DATA_CRIACAO\","),
+        QStringLiteral("       p.observacao AS \"OBSERVACAO\","),
+        QStringLiteral("       p.codigo_empresa AS \"CODIGO_EMPRESA\","),
+        QStringLiteral("       p.transportadora AS \"TRANSPORTADORA\","),
+        QStringLiteral("       p.marca_caminhao AS \"MARCA_CAMINHAO\","),
+        QStringLiteral("       p.motorista AS \"MOTORISTA\","),
+        QStringLiteral("       p.identidade AS \"IDENTIDADE\","),
+        QStringLiteral("       p.diferenca_peso_tara AS \"DIFERENCA_PESO_TARA\","),
+        QStringLiteral("       p.usuario_divergencia_tara AS \"USUARIO_DIVERGENCIA_TARA\","),
+        QStringLiteral("       p.justificativa_divergencia_tara AS \"JUSTIFICATIVA_DIVERGENCIA_TARA\","),
+        QStringLiteral("       p.numero_container AS \"NUMERO_CONTAINER\","),
+        QStringLiteral("       p.placa_container AS \"PLACA_CONTAINER\","),
+        QStringLiteral("       p.uf_placa_container AS \"UF_PLACA_CONTAINER\","),
+        QStringLiteral("       p.umidade AS \"UMIDADE\","),
+        QStringLiteral("       p.ard_avar AS \"ARD_AVAR\","),
+        QStringLiteral("       p.impureza AS \"IMPUREZA\","),
+        QStringLiteral("       p.esverdeado AS \"ESVERDEADO\","),
+        QStringLiteral("       p.documento_controle AS \"DOCUMENTO_CONTROLE\","),
+        QStringLiteral("       p.justificativa_tara AS \"JUSTIFICATIVA_TARA\","),
+        QStringLiteral("       p.peso_bruto_conferencia AS \"PESO_BRUTO_CONFERENCIA\","),
+        QStringLiteral("       p.peso_tara_conferencia AS \"PESO_TARA_CONFERENCIA\","),
+        QStringLiteral("       p.data_conferencia_bruto AS \"DATA_CONFERENCIA_BRUTO\","),
+        QStringLiteral("       p.data_conferencia_tara AS \"DATA_CONFERENCIA_TARA\","),
+        QStringLiteral("       p.usuario_conferencia_bruto AS \"USUARIO_CONFERENCIA_BRUTO\","),
+        QStringLiteral("       p.usuario_conferencia_tara AS \"USUARIO_CONFERENCIA_TARA\","),
+        QStringLiteral("       p.observacao_conferencia AS \"OBSERVACAO_CONFERENCIA\","),
+        QStringLiteral("       p.sequencial_controle_veiculo AS \"SEQUENCIAL_CONTROLE_VEICULO\","),
+        QStringLiteral("       p.cancelado AS \"CANCELADO\","),
+        QStringLiteral("       p.usuario_alteracao AS \"USUARIO_ALTERACAO\","),
+        QStringLiteral("       p.data_alteracao AS \"DATA_ALTERACAO\","),
+        QStringLiteral("       p.usuario_cancelamento AS \"USUARIO_CANCELAMENTO\","),
+        QStringLiteral("       p.data_cancelamento AS \"DATA_CANCELAMENTO\","),
+        QStringLiteral("       p.peso_bruto_parcial AS \"Peso Bruto Parcial (Kg)\","),
+        QStringLiteral("       p.local_pesagem_parcial AS \"LOCAL_PESAGEM_PARCIAL\","),
+        QStringLiteral("       p.local_pesagem_final AS \"LOCAL_PESAGEM_FINAL\","),
+        QStringLiteral("       p.data_peso_bruto_parcial AS \"Data Peso Bruto Parcial\","),
+        QStringLiteral("       to_char(p.data_peso_bruto_parcial, 'HH24:mi') AS \"Horário Peso Parcial\","),
+        QStringLiteral("       p.data_encerramento_manual AS \"DATA_ENCERRAMENTO_MANUAL\","),
+        QStringLiteral("       p.usuario_encerramento_manual AS \"USUARIO_ENCERRAMENTO_MANUAL\","),
+        QStringLiteral("       CASE WHEN COALESCE(p.peso_bruto, 0) = 0 OR COALESCE(p.tara, 0) = 0"),
+        QStringLiteral("            THEN 'PENDENTE' ELSE 'FECHADA' END AS \"SITUACAO\","),
+        QStringLiteral("       c.confere_faturamento AS \"CONFERE_FATURAMENTO\","),
+        QStringLiteral("       COALESCE(c.pesagem_local_embarque, 0) AS \"PESAGEM_LOCAL_EMBARQUE\","),
+        QStringLiteral("       CASE WHEN (SELECT COALESCE(SUM(COALESCE(r.diferenca_peso, 0)), 0)"),
+        QStringLiteral("                    FROM zanto_ven.romaneio r WHERE r.id_pesagem = p.id_pesagem) <> 0"),
+        QStringLiteral("             AND NOT EXISTS (SELECT 1 FROM zanto_ven.romaneio r"),
+        QStringLiteral("                              WHERE r.id_pesagem = p.id_pesagem"),
+        QStringLiteral("                                AND r.data_liberacao_peso IS NOT NULL)"),
+        QStringLiteral("            THEN 1 ELSE 0 END AS \"EXISTE_DIVERGENCIA\","),
+        QStringLiteral("       %1 AS \"TARA_VEICULO\",").arg(tara),
+        QStringLiteral("       %1 AS \"CAPACIDADE_CARGA\",").arg(capacidade),
+        QStringLiteral("       CASE WHEN EXISTS (SELECT 1 FROM zanto_pec.pesagem_item pi"),
+        QStringLiteral("                          WHERE pi.id_pesagem = p.id_pesagem"),
+        QStringLiteral("                            AND pi.data_saida IS NOT NULL AND pi.data_entrada IS NULL)"),
+        QStringLiteral("            THEN 'Sim' ELSE 'Não' END AS \"PENDENTE_SAIDA\","),
+        QStringLiteral("       CASE WHEN CAST(:SITUACAO AS varchar) IN ('P', 'C') AND c.confere_faturamento = 1"),
+        QStringLiteral("            THEN CASE pkg_pesagem.status_veiculo(p.id_pesagem, p.tara)"),
+        QStringLiteral("                   WHEN 'A' THEN 'Aguardando Pesagem'"),
+        QStringLiteral("                   WHEN 'L' THEN 'Liberado para Carregamento'"),
+        QStringLiteral("                   WHEN 'E' THEN 'Em Carregamento'"),
+        QStringLiteral("                   WHEN 'C' THEN 'Carregamento Concluído' END"),
+        QStringLiteral("       END AS \"STATUS_VEICULO\","),
+        QStringLiteral("       CASE WHEN CAST(:SITUACAO AS varchar) = 'F' AND c.confere_faturamento = 1"),
+        QStringLiteral("            THEN COALESCE(pkg_pesagem.peso_romaneio(p.id_pesagem), 0)"),
+        QStringLiteral("            ELSE 0 END AS \"PESO_CARREGADO\","),
+        QStringLiteral("       cv.data_saida AS \"DATA_SAIDA_CONTROLE\","),
+        QStringLiteral("       cv.data_entrada AS \"DATA_ENTRADA_CONTROLE\","),
+        QStringLiteral("       cv.data_chegada AS \"DATA_CHEGADA_CONTROLE\","),
+        QStringLiteral("       cv.motorista AS \"MOTORISTA_CONTROLE\","),
+        QStringLiteral("       CASE WHEN p.sequencial_controle_veiculo > 0"),
+        QStringLiteral("            THEN concat(cv.motorista, ' - Data Entrada: ', cv.data_entrada) END AS \"DESCRICAO_CONTROLE\""),
+    };
+}
+
+QStringList branchSourceAndFilters(bool withVehicle)
+{
+    QStringList lines{
+        QStringLiteral("  FROM zanto_pec.pesagem p"),
+        QStringLiteral("  JOIN zanto_pec.categoria_pesagem c ON c.id_categoria_pesagem = p.id_categoria_pesagem"),
+        QStringLiteral("  LEFT JOIN zanto_pec.controle_veiculo cv"),
+        QStringLiteral("         ON cv.sequencial_controle_veiculo = p.sequencial_controle_veiculo"),
+    };
+    if (withVehicle) {
+        lines << QStringLiteral("  JOIN zanto_fro.equipamento e")
+              << QStringLiteral("    ON e.codigo_equipamento = (SELECT MAX(v.codigo_equipamento)")
+              << QStringLiteral("                                 FROM zanto_fro.equipamento v")
+              << QStringLiteral("                                WHERE %1)").arg(QLatin1String(kActiveVehicleOfPlate));
+    }
+    lines << QStringLiteral(" WHERE p.codigo_empresa = :CODIGO_EMPRESA")
+          << QStringLiteral("   AND p.data_criacao BETWEEN :DATA_INICIAL AND :DATA_FINAL")
+          << QStringLiteral("   AND p.id_categoria_pesagem = :CATEGORIA_PESAGEM");
+    if (!withVehicle)
+        lines << QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM zanto_fro.equipamento v WHERE %1)")
+                     .arg(QLatin1String(kActiveVehicleOfPlate));
+    // A weight never taken may be stored as null: it counts as 0, so that every weighing is
+    // in exactly one of the three lists.
+    lines << QStringLiteral("   AND ((CAST(:SITUACAO AS varchar) = 'P' AND COALESCE(p.cancelado, 0) <> 1")
+          << QStringLiteral("         AND (COALESCE(p.peso_bruto, 0) = 0 OR COALESCE(p.tara, 0) = 0))")
+          << QStringLiteral("     OR (CAST(:SITUACAO AS varchar) = 'F' AND COALESCE(p.cancelado, 0) <> 1")
+          << QStringLiteral("         AND COALESCE(p.peso_bruto, 0) <> 0 AND COALESCE(p.tara, 0) <> 0)")
+          << QStringLiteral("     OR (CAST(:SITUACAO AS varchar) = 'C' AND p.cancelado = 1))");
+    return lines;
+}
+
+} // namespace
+
+QStringList MainTableSQL()
+{
+    QStringList lines{
+        QStringLiteral("SELECT X.* FROM ("),
+        QStringLiteral("SELECT M.*,"),
+        QStringLiteral("       CASE WHEN M.\"TARA_VEICULO\" IS NULL THEN 0"),
+        QStringLiteral("            ELSE M.\"TARA_VEICULO\" - M.\"TARA\" END AS \"DIFERENCA_TARA\","),
+        QStringLiteral("       CASE WHEN CAST(:SITUACAO AS varchar) = 'F' AND COALESCE(M.\"PESO_CARREGADO\", 0) <> 0"),
+        QStringLiteral("            THEN COALESCE(M.\"Líquido (Kg)\", 0) - M.\"PESO_CARREGADO\""),
+        QStringLiteral("            ELSE 0 END AS \"DIFERENCA_CARGA\""),
+        QStringLiteral("  FROM ("),
+    };
+    lines << branchItems(QStringLiteral("e.tara_kg"), QStringLiteral("e.capacidade_carga"))
+          << branchSourceAndFilters(true)
+          << QStringLiteral(" UNION ALL")
+          << branchItems(QStringLiteral("CAST(NULL AS numeric)"), QStringLiteral("CAST(NULL AS numeric)"))
+          << branchSourceAndFilters(false)
+          << QStringLiteral("       ) M")
+          << QStringLiteral(") X")
+          << WhereMarker
+          << OrderByMarker
+          << QStringLiteral("ORDER BY \"Número Pesagem\" DESC");
+    return lines;
+}
+
+QStringList UpdMainTableModifySQL()
+{
+    QStringList lines{QStringLiteral("update /*PRG# 3284*/ zanto_pec.pesagem set")};
+    const int n = int(std::size(kUpdated));
+    for (int i = 0; i < n; ++i)
+        lines << QStringLiteral("  %1 = %2%3")
+                     .arg(QString::fromUtf8(kUpdated[i].column), param(kUpdated[i].field),
+                          i + 1 < n ? QStringLiteral(",") : QString());
+    lines << QStringLiteral("where id_pesagem = :\"OLD_Número Pesagem\"");
+    return lines;
+}
+
+QStringList UpdMainTableInsertSQL()
+{
+    QList<Written> columns(std::begin(kInsertedFirst), std::end(kInsertedFirst));
+    for (const Written& w : kUpdated) {
+        const bool already = std::any_of(columns.begin(), columns.end(), [&](const Written& c) {
+            return qstrcmp(c.column, w.column) == 0;
+        });
+        if (!already)
+            columns << w;
+    }
+    QStringList names, values;
+    for (const Written& w : columns) {
+        names << QString::fromUtf8(w.column);
+        values << param(w.field);
+    }
+    return {QStringLiteral("insert into /*PRG# 3284*/ zanto_pec.pesagem"),
+            QStringLiteral("  (%1)").arg(names.join(QStringLiteral(", "))),
+            QStringLiteral("values"),
+            QStringLiteral("  (%1)").arg(values.join(QStringLiteral(", ")))};
+}
+
+QStringList UpdMainTableDeleteSQL()
+{
+    return {QStringLiteral("delete from /*PRG# 3284*/ zanto_pec.pesagem"),
+            QStringLiteral("where id_pesagem = :\"OLD_Número Pesagem\"")};
+}
+
+void SetUpdMainTableStatements(UpdateSql& update)
+{
+    update.ModifySQL = UpdMainTableModifySQL();
+    update.InsertSQL = UpdMainTableInsertSQL();
+    update.DeleteSQL = UpdMainTableDeleteSQL();
+}
+
+void SetUpMainTable(Query& mainTable, UpdateSql& update)
+{
+    SetUpdMainTableStatements(update);
+    mainTable.SetSQL(MainTableSQL());
+    mainTable.SetCachedUpdates(true);
+    mainTable.SetUpdateObject(&update);
+}
+
+void SetMainTableParams(Query& mainTable, const QString& situacao, qlonglong codigoEmpresa,
+                        const QDate& dataInicial, const QDate& dataFinal, qlonglong categoriaPesagem)
+{
+    mainTable.SetParam(QStringLiteral("SITUACAO"), situacao);
+    mainTable.SetParam(QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa);
+    mainTable.SetParam(QStringLiteral("DATA_INICIAL"), dataInicial);
+    mainTable.SetParam(QStringLiteral("DATA_FINAL"), dataFinal);
+    mainTable.SetParam(QStringLiteral("CATEGORIA_PESAGEM"), categoriaPesagem);
+}
+
+void SetMainTableDisplayFormats(Query& mainTable)
+{
+    const QString weight = QStringLiteral(",0");
+    for (const QString& f : {MainTableField::PesoBruto, MainTableField::PesoBrutoParcial,
+                             MainTableField::Tara, MainTableField::Liquido})
+        mainTable.SetDisplayFormat(f, weight);
+    for (const char* f : {"UMIDADE", "ARD_AVAR", "IMPUREZA", "ESVERDEADO"})
+        mainTable.SetDisplayFormat(QString::fromLatin1(f), QStringLiteral("##,###,##0.00"));
+    for (const char* f : {"TARA_VEICULO", "DIFERENCA_TARA"})
+        mainTable.SetDisplayFormat(QString::fromLatin1(f), QStringLiteral("###,##0.0"));
+    for (const char* f : {"PESO_CARREGADO", "DIFERENCA_CARGA"})
+        mainTable.SetDisplayFormat(QString::fromLatin1(f), QStringLiteral("##,###,##0.0"));
+}

@@ -1,0 +1,271 @@
+// The weighing list query and UPD_MainTable on the real schema.
+#include "framework/errors.h"
+#include "framework/query.h"
+#include "session/connection.h"
+#include "support/testdb.h"
+#include "weighing/maintable.h"
+
+#include <QLocale>
+
+namespace {
+
+using namespace MainTableField;
+
+// Company 1, categories 10 (compared with its loading lists) and 20 (not compared); days
+// 2024-03-01 to 2024-03-07.
+const char* kData = R"sql(
+DELETE FROM zanto_ven.item_pedido; DELETE FROM zanto_ven.pedido; DELETE FROM zanto_ven.romaneio;
+DELETE FROM zanto_pec.pesagem_item; DELETE FROM zanto_pec.pesagem; DELETE FROM zanto_pec.controle_veiculo;
+DELETE FROM zanto_fro.equipamento; DELETE FROM zanto_pec.categoria_pesagem;
+DELETE FROM zanto_ven.parametros; DELETE FROM zanto_pec.parametros; DELETE FROM zanto_fis.empresa;
+INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Um'), (2, 'Dois');
+INSERT INTO zanto_pec.categoria_pesagem (id_categoria_pesagem, descricao, confere_faturamento, pesagem_local_embarque)
+  VALUES (10, 'Expedição', 1, NULL), (20, 'Grãos', 0, 1);
+INSERT INTO zanto_fro.equipamento (codigo_equipamento, numero_placa, ativo_inativo, tara_kg, capacidade_carga) VALUES
+  (100, 'ABC-1234', 'A', 9000, 20000), (101, 'ABC1234', 'A', 9500, 21000), (99, 'ABC 1234', 'A', 1, 1),
+  (102, 'DEF 5678', 'I', 8000, 18000);
+INSERT INTO zanto_pec.controle_veiculo (sequencial_controle_veiculo, codigo_empresa, placa_veiculo, motorista, data_entrada)
+  VALUES (70, 1, 'XYZ0001', 'JOSE', '2024-03-07 10:00:00');
+INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, data_peso_bruto, tara, data_tara, peso_liquido,
+    id_categoria_pesagem, codigo_empresa, data_criacao, cancelado, sequencial_controle_veiculo) VALUES
+  (1, 'ABC 1234', 30000, '2024-03-05 08:15:00', 10000, '2024-03-05 07:50:00', 20000, 10, 1, '2024-03-05', 0, NULL),
+  (2, 'DEF5678', 25000, '2024-03-05 09:00:00', 0, NULL, 0, 10, 1, '2024-03-01', 0, NULL),
+  (3, 'XYZ0001', 0, NULL, 8000, '2024-03-06 10:30:00', 0, 10, 1, '2024-03-07', NULL, 70),
+  (4, 'XYZ0002', 20000, NULL, 8000, NULL, 12000, 10, 1, '2024-03-05', 1, NULL),
+  (5, 'XYZ0003', 20000, NULL, 8000, NULL, 12000, 20, 1, '2024-03-05', 0, NULL),
+  (6, 'XYZ0004', 22000, NULL, 8000, NULL, 14000, 10, 1, '2024-03-05', 0, NULL),
+  (7, 'XYZ0005', 22000, NULL, 8000, NULL, 14000, 10, 1, '2024-03-05', 0, NULL),
+  (8, 'XYZ0006', 22000, NULL, 8000, NULL, 14000, 10, 1, '2024-03-05', 0, NULL),
+  (9, 'XYZ0007', NULL, NULL, NULL, NULL, NULL, 10, 1, '2024-03-05', 0, NULL),
+  (10, 'XYZ0008', 0, NULL, 0, NULL, 0, 10, 2, '2024-03-05', 0, NULL),
+  (11, 'XYZ0009', 0, NULL, 0, NULL, 0, 10, 1, '2024-03-08', 0, NULL);
+INSERT INTO zanto_pec.pesagem_item (id_pesagem_item, id_pesagem, data_saida, peso_saida)
+  VALUES (1, 2, '2024-03-05 09:30:00', 26000);
+INSERT INTO zanto_ven.romaneio (sequencial_romaneio, id_pesagem, codigo_empresa, diferenca_peso, data_liberacao_peso) VALUES
+  (500, 5, 1, 300, NULL),
+  (600, 6, 1, 100, NULL), (601, 6, 1, -100, NULL),
+  (700, 7, 1, 100, NULL), (701, 7, 1, 50, NULL),
+  (800, 8, 1, 100, '2024-03-05 12:00:00'), (801, 8, 1, 50, NULL);
+INSERT INTO zanto_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_empresa, expedido) VALUES
+  (5000, 500, 1, 1), (6000, 600, 1, 1);
+INSERT INTO zanto_ven.item_pedido (sequencial_pedido, sequencial_item, expedido, quantidade_peso_bruto) VALUES
+  (5000, 1, 1, 11000), (6000, 1, 1, 15000);
+)sql";
+
+class MainTableTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        db->exec(QString::fromUtf8(kData));
+        SetUpMainTable(q, upd);
+    }
+
+    void list(const char* situacao, qlonglong categoria = 10)
+    {
+        q.Close();
+        SetMainTableParams(q, QString::fromLatin1(situacao), 1, QDate(2024, 3, 1), QDate(2024, 3, 7), categoria);
+        q.Open();
+    }
+
+    QList<int> numbers()
+    {
+        QList<int> out;
+        for (q.First(); !q.Eof(); q.Next())
+            out << int(q.AsInteger(NumeroPesagem));
+        return out;
+    }
+
+    void at(int numero) { ASSERT_TRUE(q.Locate(NumeroPesagem, numero)) << numero; }
+
+    Query q;
+    UpdateSql upd;
+};
+
+TEST_F(MainTableTest, TheStateFilterSplitsWeighingsIntoPendingClosedAndCancelled)
+{
+    list("P");
+    EXPECT_EQ(numbers(), (QList<int>{9, 3, 2})); // newest first; a missing CANCELADO counts as 0
+    at(2);
+    EXPECT_EQ(q.AsString(QStringLiteral("SITUACAO")), QStringLiteral("PENDENTE"));
+    list("F");
+    EXPECT_EQ(numbers(), (QList<int>{8, 7, 6, 1}));
+    at(1);
+    EXPECT_EQ(q.AsString(QStringLiteral("situacao")), QStringLiteral("FECHADA"));
+    list("C");
+    EXPECT_EQ(numbers(), QList<int>{4});
+    list("F", 20);
+    EXPECT_EQ(numbers(), QList<int>{5});
+    list("X");
+    EXPECT_EQ(q.RecordCount(), 0);
+}
+
+TEST_F(MainTableTest, PlatesMatchActiveVehiclesWithoutBlanksAndHyphensTakingTheHighestCode)
+{
+    list("F");
+    at(1);
+    EXPECT_EQ(q.AsFloat(QStringLiteral("TARA_VEICULO")), 9500.0);
+    EXPECT_EQ(q.AsFloat(QStringLiteral("CAPACIDADE_CARGA")), 21000.0);
+    EXPECT_EQ(q.AsFloat(QStringLiteral("DIFERENCA_TARA")), -500.0);
+    EXPECT_EQ(q.AsFloat(QStringLiteral("TARA")), 10000.0);
+    EXPECT_EQ(q.AsString(HorarioPeso), QStringLiteral("08:15"));
+    EXPECT_EQ(q.AsString(HorarioTara), QStringLiteral("07:50"));
+    EXPECT_EQ(q.AsString(CategoriaPesagem), QStringLiteral("Expedição"));
+
+    list("P");
+    at(2); // registered only as an inactive vehicle
+    EXPECT_TRUE(q.IsNull(QStringLiteral("TARA_VEICULO")));
+    EXPECT_TRUE(q.IsNull(QStringLiteral("CAPACIDADE_CARGA")));
+    EXPECT_EQ(q.AsFloat(QStringLiteral("DIFERENCA_TARA")), 0.0);
+    EXPECT_EQ(q.AsFloat(QStringLiteral("PESAGEM_LOCAL_EMBARQUE")), 0.0); // missing flag counts as 0
+}
+
+TEST_F(MainTableTest, DivergenceIsSetOnlyForANonZeroUnreleasedSum)
+{
+    list("F");
+    const struct {
+        int numero;
+        int divergent;
+    } cases[] = {{1, 0} /* no loading list */, {6, 0} /* sum 0 */, {7, 1} /* 150, none released */,
+                 {8, 0} /* 150, one released */};
+    for (const auto& c : cases) {
+        at(c.numero);
+        EXPECT_EQ(q.AsInteger(QStringLiteral("EXISTE_DIVERGENCIA")), c.divergent) << c.numero;
+    }
+}
+
+TEST_F(MainTableTest, VehicleStatusAndLoadedWeightOnlyWhereTheListAndCategoryAskForThem)
+{
+    list("P");
+    at(2);
+    EXPECT_EQ(q.AsString(QStringLiteral("STATUS_VEICULO")), QStringLiteral("Aguardando Pesagem"));
+    EXPECT_EQ(q.AsString(QStringLiteral("PENDENTE_SAIDA")), QStringLiteral("Sim"));
+    EXPECT_EQ(q.AsFloat(QStringLiteral("PESO_CARREGADO")), 0.0);
+    at(3);
+    EXPECT_EQ(q.AsString(QStringLiteral("STATUS_VEICULO")), QStringLiteral("Liberado para Carregamento"));
+    EXPECT_EQ(q.AsString(QStringLiteral("PENDENTE_SAIDA")), QStringLiteral("Não"));
+    EXPECT_EQ(q.AsString(QStringLiteral("MOTORISTA_CONTROLE")), QStringLiteral("JOSE"));
+    EXPECT_EQ(q.AsString(QStringLiteral("DESCRICAO_CONTROLE")), QStringLiteral("JOSE - Data Entrada: 2024-03-07 10:00:00"));
+    list("C");
+    at(4);
+    EXPECT_EQ(q.AsString(QStringLiteral("STATUS_VEICULO")), QStringLiteral("Liberado para Carregamento"));
+
+    list("F");
+    at(6);
+    EXPECT_TRUE(q.AsString(QStringLiteral("STATUS_VEICULO")).isEmpty());
+    EXPECT_EQ(q.AsFloat(QStringLiteral("PESO_CARREGADO")), 15000.0);
+    EXPECT_EQ(q.AsFloat(QStringLiteral("DIFERENCA_CARGA")), -1000.0);
+    at(1); // no loading list: nothing loaded, no difference
+    EXPECT_EQ(q.AsFloat(QStringLiteral("PESO_CARREGADO")), 0.0);
+    EXPECT_EQ(q.AsFloat(QStringLiteral("DIFERENCA_CARGA")), 0.0);
+    EXPECT_TRUE(q.IsNull(QStringLiteral("DESCRICAO_CONTROLE")));
+
+    list("F", 20); // category not compared with its loading lists
+    at(5);
+    EXPECT_EQ(q.AsFloat(QStringLiteral("PESO_CARREGADO")), 0.0);
+    EXPECT_EQ(q.AsFloat(QStringLiteral("DIFERENCA_CARGA")), 0.0);
+    EXPECT_TRUE(q.AsString(QStringLiteral("STATUS_VEICULO")).isEmpty());
+    list("P", 20);
+    EXPECT_EQ(q.RecordCount(), 0);
+}
+
+TEST_F(MainTableTest, DisplayFormatsUseTheWorkstationSeparators)
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    SetMainTableDisplayFormats(q);
+    list("F");
+    at(1);
+    EXPECT_EQ(q.DisplayText(PesoBruto), QStringLiteral("30.000"));
+    EXPECT_EQ(q.DisplayText(QStringLiteral("TARA_VEICULO")), QStringLiteral("9.500,0"));
+    EXPECT_EQ(q.DisplayText(QStringLiteral("DIFERENCA_TARA")), QStringLiteral("-500,0"));
+    at(6);
+    EXPECT_EQ(q.DisplayText(QStringLiteral("DIFERENCA_CARGA")), QStringLiteral("-1.000,0"));
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(MainTableTest, AReorderingReplacesTheDefaultOrder)
+{
+    const QStringList text = MainTableSQL();
+    EXPECT_EQ(text.mid(text.size() - 3),
+              (QStringList{QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */"),
+                           QStringLiteral("ORDER BY \"Número Pesagem\" DESC")}));
+    for (const QStringList& statement : {UpdMainTableModifySQL(), UpdMainTableInsertSQL(), UpdMainTableDeleteSQL()})
+        EXPECT_TRUE(statement.first().contains(QStringLiteral("/*PRG# 3284*/"))) << statement.first().toStdString();
+}
+
+TEST_F(MainTableTest, AnUnchangedRowIsWrittenBackExactlyAsRead)
+{
+    const QString before = db->value(QStringLiteral("select p::text from zanto_pec.pesagem p where id_pesagem = 3")).toString();
+    list("P");
+    at(3);
+    q.Edit();
+    q.Post();
+    q.ApplyUpdates();
+    q.CommitUpdates();
+    EXPECT_EQ(db->value(QStringLiteral("select p::text from zanto_pec.pesagem p where id_pesagem = 3")).toString(), before);
+}
+
+TEST_F(MainTableTest, InsertUpdateAndDeleteThroughTheUpdateStatementsInATransaction)
+{
+    list("P");
+    // a new weighing, with the client-side columns the detail forms fill
+    q.Append();
+    q.SetValue(NumeroPesagem, 50);
+    q.SetValue(QStringLiteral("ID_CATEGORIA_PESAGEM"), 10);
+    q.SetValue(QStringLiteral("CODIGO_EMPRESA"), 1);
+    q.SetValue(QStringLiteral("DATA_CRIACAO"), QDate(2024, 3, 7));
+    q.SetValue(Placa, QStringLiteral("NEW1A23"));
+    for (const QString& f : {PesoBruto, PesoBrutoParcial, Tara, Liquido})
+        q.SetValue(f, 0);
+    q.SetValue(Usuario, QStringLiteral("operador"));
+    q.SetValue(QStringLiteral("DIFERENCA_TARA"), 0);
+    q.SetValue(QStringLiteral("TARA_VEICULO"), 0);
+    q.Post();
+    // the tare of weighing 2 is taken: it becomes closed
+    at(2);
+    q.Edit();
+    q.SetValue(Tara, 9000);
+    q.SetValue(DataTara, QDateTime(QDate(2024, 3, 5), QTime(11, 22, 33)));
+    q.SetValue(HorarioTara, QStringLiteral("11:22"));
+    q.SetValue(Liquido, 16000);
+    q.SetValue(QStringLiteral("DIFERENCA_TARA"), -1000);
+    q.Post();
+    // weighing 9 goes
+    at(9);
+    q.Delete();
+
+    auto server = [&] {
+        return db->value(QStringLiteral(
+                             "select string_agg(id_pesagem || ':' || coalesce(tara::int::text, '-') || ':' "
+                             "|| coalesce(to_char(data_tara, 'HH24:MI:SS'), '-'), ' ' order by id_pesagem) "
+                             "from zanto_pec.pesagem where id_pesagem in (2, 9, 50)"))
+            .toString();
+    };
+    const QString original = server();
+    EXPECT_EQ(original, QStringLiteral("2:0:- 9:-:-"));
+
+    SharedConnection& c = q.Connection();
+    c.StartTransaction();
+    q.ApplyUpdates();
+    EXPECT_EQ(server(), QStringLiteral("2:9000:11:22:33 50:0:-"));
+    c.Rollback();
+    EXPECT_EQ(server(), original);
+    EXPECT_TRUE(q.UpdatesPending());
+
+    c.StartTransaction();
+    q.ApplyUpdates();
+    c.Commit();
+    q.CommitUpdates();
+    EXPECT_EQ(server(), QStringLiteral("2:9000:11:22:33 50:0:-"));
+    EXPECT_EQ(db->value(QStringLiteral("select placa || ' ' || usuario || ' ' || id_categoria_pesagem || ' ' || "
+                                       "codigo_empresa || ' ' || data_criacao from zanto_pec.pesagem where id_pesagem = 50"))
+                  .toString(),
+              QStringLiteral("NEW1A23 operador 10 1 2024-03-07 00:00:00"));
+
+    list("F");
+    EXPECT_EQ(numbers(), (QList<int>{8, 7, 6, 2, 1}));
+    list("P");
+    EXPECT_EQ(numbers(), (QList<int>{50, 3}));
+}
+
+} // namespace

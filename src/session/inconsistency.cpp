@@ -1,11 +1,14 @@
 #include "session/inconsistency.h"
 
+#include "framework/guard.h"
 #include "framework/query.h"
 #include "framework/querymodel.h"
+#include "framework/reportinconsistencia.h"
 #include "session/utils.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -54,8 +57,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     B_Imprime = new QPushButton(QStringLiteral("&Imprime"), this);
     B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
     B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
-    B_Imprime->setEnabled(false);
-    connect(B_Imprime, &QPushButton::clicked, this, [this] { B_ImprimeClick(); });
+    connect(B_Imprime, &QPushButton::clicked, this, [this] { Guard([this] { B_ImprimeClick(); }); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(B_Imprime);
@@ -73,5 +75,8 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
 {
-    // The printed report comes with the report layer; until then the button stays disabled.
+    // Straight to the workstation's default printer, as the accounting team prints it.
+    const auto report = CriaRelatorioInconsistencia(Q_Inconsistencia, Empresa, Periodo);
+    QPrinter printer(QPrinter::HighResolution);
+    report->Build().Print(printer);
 }

@@ -1,0 +1,407 @@
+#include "framework/preview.h"
+
+#include "framework/guard.h"
+#include "framework/modal.h"
+#include "framework/numedit.h"
+#include "framework/report.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption, const QString& hint)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QAction* menuAction(QWidget* owner, const char* name, const QString& caption, const QKeySequence& keys)
+{
+    auto* a = new QAction(caption, owner);
+    a->setObjectName(QLatin1String(name));
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::WindowShortcut);
+    owner->addAction(a);
+    return a;
+}
+}  // namespace
+
+QStringList TF_Preview::ZoomEntries()
+{
+    return {QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"), QStringLiteral("Tamanho Normal"),
+            QStringLiteral("10%"), QStringLiteral("25%"), QStringLiteral("50%"),
+            QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%")};
+}
+
+TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_Preview"));
+    setWindowTitle(QStringLiteral("Visualização"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    resize(1000, 760);
+
+    auto* toolbar = new QWidget(this);
+    toolbar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    toolbar->setAutoFillBackground(true);
+    QPalette pal = toolbar->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    toolbar->setPalette(pal);
+    auto* bar = new QHBoxLayout(toolbar);
+    bar->setContentsMargins(5, 2, 5, 2);
+
+    B_Sair = toolButton(toolbar, "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
+    B_Imprime = toolButton(toolbar, "B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
+    B_SalvarPDF = toolButton(toolbar, "B_SalvarPDF", QStringLiteral("Salvar &PDF"),
+                             QStringLiteral("Salvar o relatório em PDF"));
+    bar->addWidget(B_Sair);
+    bar->addWidget(B_Imprime);
+    bar->addWidget(B_SalvarPDF);
+    auto* divider = new QFrame(toolbar);
+    divider->setFrameShape(QFrame::VLine);
+    bar->addWidget(divider);
+
+    auto* paging = new QGroupBox(QStringLiteral("Paginação"), toolbar);
+    paging->setObjectName(QStringLiteral("GroupPaginacao"));
+    auto* pagingLayout = new QHBoxLayout(paging);
+    pagingLayout->setContentsMargins(4, 2, 4, 2);
+    B_Primeira = toolButton(paging, "B_Primeira", QStringLiteral("|<"), QStringLiteral("Primeira página"));
+    B_Anterior = toolButton(paging, "B_Anterior", QStringLiteral("<"), QStringLiteral("Página anterior"));
+    NumEdit1 = new TNumEdit(paging);
+    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
+    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
+    NumEdit1->setAlignment(Qt::AlignCenter);
+    NumEdit1->SetDecimals(0);
+    NumEdit1->SetShowSeparator(true);
+    NumEdit1->SetValue(1);
+    NumEdit1->setFixedWidth(60);
+    B_Proxima = toolButton(paging, "B_Proxima", QStringLiteral(">"), QStringLiteral("Próxima página"));
+    B_Ultima = toolButton(paging, "B_Ultima", QStringLiteral(">|"), QStringLiteral("Última página"));
+    pagingLayout->addWidget(B_Primeira);
+    pagingLayout->addWidget(B_Anterior);
+    pagingLayout->addWidget(NumEdit1);
+    pagingLayout->addWidget(B_Proxima);
+    pagingLayout->addWidget(B_Ultima);
+    bar->addWidget(paging);
+
+    auto* zoom = new QGroupBox(QStringLiteral("Zoom"), toolbar);
+    zoom->setObjectName(QStringLiteral("GroupZoom"));
+    auto* zoomLayout = new QHBoxLayout(zoom);
+    zoomLayout->setContentsMargins(4, 2, 4, 2);
+    AdrockComboBox1 = new QComboBox(zoom);
+    AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
+    AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
+    AdrockComboBox1->addItems(ZoomEntries());
+    zoomLayout->addWidget(AdrockComboBox1);
+    bar->addWidget(zoom);
+    bar->addStretch();
+
+    previewPrinter_ = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    ppViewer1 = new QPrintPreviewWidget(previewPrinter_.get(), this);
+    ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
+    ppViewer1->fitToWidth();
+    ppViewer1->setFocusPolicy(Qt::NoFocus);
+
+    L_Status = new QLabel(QStringLiteral("..."), this);
+    L_Status->setObjectName(QStringLiteral("L_Status"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolbar);
+    layout->addWidget(ppViewer1, 1);
+    layout->addWidget(L_Status);
+
+    // The page box is the first control to take the focus.
+    setTabOrder(NumEdit1, AdrockComboBox1);
+    NumEdit1->setFocus();
+
+    connect(B_Sair, &QToolButton::clicked, this, [this] { Guard([this] { B_SairClick(); }); });
+    connect(B_Imprime, &QToolButton::clicked, this, [this] { Guard([this] { B_ImprimeClick(); }); });
+    connect(B_SalvarPDF, &QToolButton::clicked, this, [this] { Guard([this] { B_SalvarPDFClick(); }); });
+    connect(B_Primeira, &QToolButton::clicked, this, [this] { ppViewer1->setCurrentPage(1); });
+    connect(B_Anterior, &QToolButton::clicked, this,
+            [this] { ppViewer1->setCurrentPage(std::max(1, ppViewer1->currentPage() - 1)); });
+    connect(B_Proxima, &QToolButton::clicked, this,
+            [this] { ppViewer1->setCurrentPage(std::min(PageCount(), ppViewer1->currentPage() + 1)); });
+    connect(B_Ultima, &QToolButton::clicked, this, [this] { ppViewer1->setCurrentPage(PageCount()); });
+    connect(AdrockComboBox1, &QComboBox::activated, this,
+            [this](int index) { Guard([this, index] { AdrockComboBox1Change(index); }); });
+    connect(ppViewer1, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
+        if (document_)
+            document_->Print(*printer);
+    });
+    connect(ppViewer1, &QPrintPreviewWidget::previewChanged, this, [this] { ppViewer1StatusChange(); });
+    NumEdit1->OnExit = [this](TNumEdit&) { NumEdit1Exit(); };
+    NumEdit1->installEventFilter(this);
+
+    auto* imprime = menuAction(this, "Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    auto* irPara = menuAction(this, "IrParaPagina1", QStringLiteral("Ir para página ..."),
+                              QKeySequence(Qt::CTRL | Qt::Key_G));
+    auto* zoomItem = menuAction(this, "Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    auto* sair = menuAction(this, "Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+    connect(imprime, &QAction::triggered, B_Imprime, &QToolButton::click);
+    connect(irPara, &QAction::triggered, this, [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); });
+    connect(zoomItem, &QAction::triggered, this, [this] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); });
+    connect(sair, &QAction::triggered, B_Sair, &QToolButton::click);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+TF_Preview::~TF_Preview() = default;
+
+void TF_Preview::Attach(Report& report)
+{
+    report_ = &report;
+    document_.reset();
+}
+
+void TF_Preview::Execute(Report& report)
+{
+    Attach(report);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    ExecModal(*this);
+}
+
+void TF_Preview::showEvent(QShowEvent* event)
+{
+    Executed = false;
+    // The list names the viewer's starting zoom without changing it.
+    const bool blocked = AdrockComboBox1->blockSignals(true);
+    AdrockComboBox1->setCurrentIndex(0);
+    AdrockComboBox1->blockSignals(blocked);
+    QDialog::showEvent(event);
+}
+
+void TF_Preview::Produce()
+{
+    if (!document_ && report_)
+        document_ = std::make_unique<ReportDocument>(report_->Build());
+    ppViewer1->updatePreview();
+    Executed = true;
+    ppViewer1StatusChange();
+}
+
+int TF_Preview::PageCount() const
+{
+    return ppViewer1->pageCount();
+}
+
+void TF_Preview::ppViewer1StatusChange()
+{
+    const int page = ppViewer1->currentPage();
+    if (!NumEdit1->hasFocus() || Executed)
+        NumEdit1->SetValue(page);
+    L_Status->setText(PageCount() > 0 ? QStringLiteral("Página %1 de %2").arg(page).arg(PageCount())
+                                      : QStringLiteral("..."));
+}
+
+void TF_Preview::B_SairClick()
+{
+    close();
+}
+
+void TF_Preview::Imprime(QPrinter& printer)
+{
+    if (!document_)
+        Produce();
+    if (document_)
+        document_->Print(printer);
+}
+
+void TF_Preview::B_ImprimeClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (ExecModal(dialog) == QDialog::Accepted)
+        Imprime(printer);
+}
+
+void TF_Preview::SalvarPdf(const QString& fileName)
+{
+    if (!document_)
+        Produce();
+    if (document_)
+        document_->SavePdf(fileName);
+}
+
+void TF_Preview::B_SalvarPDFClick()
+{
+    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar em PDF"),
+                                                      QStringLiteral("relatorio.pdf"),
+                                                      QStringLiteral("PDF (*.pdf)"));
+    if (!name.isEmpty())
+        SalvarPdf(name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".pdf"));
+}
+
+void TF_Preview::AdrockComboBox1Change(int index)
+{
+    const QString entry = AdrockComboBox1->itemText(index);
+    if (index == 0)
+        ppViewer1->fitToWidth();
+    else if (index == 1)
+        ppViewer1->fitInView();
+    else if (index == 2)
+        ppViewer1->setZoomFactor(1.0);
+    else {
+        QString percent = entry;
+        percent.remove(QLatin1Char('%'));
+        ppViewer1->setZoomFactor(percent.toDouble() / 100.0);
+    }
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_Preview::NumEdit1Exit()
+{
+    const int page = int(NumEdit1->Value());
+    if (page >= 1 && page <= PageCount())
+        ppViewer1->setCurrentPage(page);
+    else
+        ppViewer1StatusChange();  // the box shows the page that is shown
+}
+
+QGraphicsView* TF_Preview::view() const
+{
+    return ppViewer1->findChild<QGraphicsView*>();
+}
+
+std::pair<int, int> TF_Preview::pageSpan(int page) const
+{
+    QGraphicsView* v = view();
+    if (!v || !v->scene())
+        return {0, 0};
+    QList<QGraphicsItem*> pages;
+    for (QGraphicsItem* item : v->scene()->items())
+        if (!item->parentItem())
+            pages << item;
+    std::sort(pages.begin(), pages.end(), [](QGraphicsItem* a, QGraphicsItem* b) { return a->pos().y() < b->pos().y(); });
+    if (page < 1 || page > pages.size())
+        return {0, 0};
+    QGraphicsItem* item = pages.at(page - 1);
+    // The item's box holds the paper and a shadow border of 1/25 of the paper's longer side.
+    const QRectF box = item->boundingRect();
+    const double longer = std::max(box.width(), box.height()) / (1.0 + 2.0 / 25.0);
+    const double border = longer / 25.0;
+    const double paperHeight = box.height() - 2 * border;
+    const QPointF top = v->transform().map(item->pos());
+    const QPointF bottom = v->transform().map(item->pos() + QPointF(0, paperHeight));
+    return {int(top.y()), int(bottom.y())};
+}
+
+void TF_Preview::scrollBy(int steps)
+{
+    if (QGraphicsView* v = view()) {
+        QScrollBar* bar = v->verticalScrollBar();
+        bar->setValue(bar->value() + steps * bar->singleStep());
+    }
+}
+
+void TF_Preview::showPageTop(int page)
+{
+    if (QGraphicsView* v = view())
+        v->verticalScrollBar()->setValue(pageSpan(page).first - 10);
+}
+
+void TF_Preview::showPageBottom(int page)
+{
+    if (QGraphicsView* v = view())
+        v->verticalScrollBar()->setValue(pageSpan(page).second + 10 - v->viewport()->height());
+}
+
+bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    QGraphicsView* v = view();
+    if (!v)
+        return false;
+    QScrollBar* bar = v->verticalScrollBar();
+    const int page = ppViewer1->currentPage();
+    const auto [top, bottom] = pageSpan(page);
+    const int shownTop = bar->value();
+    const int shownBottom = bar->value() + v->viewport()->height();
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        NumEdit1->Leave();
+        return true;
+    case Qt::Key_PageUp:
+        if (shownTop <= top && page > 1) {
+            ppViewer1->setCurrentPage(page - 1);
+            showPageBottom(page - 1);
+        } else
+            scrollBy(-10);
+        return true;
+    case Qt::Key_PageDown:
+        if (shownBottom >= bottom) {
+            if (page < PageCount()) {
+                ppViewer1->setCurrentPage(page + 1);
+                showPageTop(page + 1);
+            }
+        } else
+            scrollBy(10);
+        return true;
+    case Qt::Key_Home:
+        if (ctrl)
+            ppViewer1->setCurrentPage(1);
+        showPageTop(ctrl ? 1 : page);
+        return true;
+    case Qt::Key_End:
+        if (ctrl) {
+            ppViewer1->setCurrentPage(PageCount());
+            showPageBottom(PageCount());
+        } else
+            showPageBottom(page);
+        return true;
+    case Qt::Key_Up:
+        scrollBy(-1);
+        return true;
+    case Qt::Key_Down:
+        scrollBy(1);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        QScrollBar* h = v->horizontalScrollBar();
+        h->setValue(h->value() + (key == Qt::Key_Left ? -1 : 1) * h->singleStep());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == NumEdit1) {
+        if (event->type() == QEvent::FocusIn && !Executed && isVisible())
+            Guard([this] { Produce(); });
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            bool handled = false;
+            Guard([&] { handled = NumEdit1KeyDown(key->key(), key->modifiers()); });
+            if (handled)
+                return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,428 @@
+#include "framework/report.h"
+
+#include "framework/query.h"
+#include "framework/queryformat.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <algorithm>
+
+// --- data
+
+int QueryReportData::RowCount() const
+{
+    return query_ && query_->Active() ? query_->RecordCount() : 0;
+}
+
+QString QueryReportData::Text(int row, const QString& field, const QString& displayFormat) const
+{
+    if (!query_ || !query_->HasField(field))
+        return {};
+    if (displayFormat.isEmpty())
+        return query_->DisplayText(row, field);
+    const QVariant value = query_->ValueAt(row, field);
+    if (value.isNull())
+        return {};
+    switch (query_->Kind(field)) {
+    case FieldKind::Integer:
+    case FieldKind::Float:
+        return FormatFloat(displayFormat, value.toDouble());
+    case FieldKind::DateTime:
+        return FormatDateTime(displayFormat, value.toDateTime());
+    default:
+        return value.toString();
+    }
+}
+
+// --- bands
+
+ReportItem* ReportBand::AddItem(ReportItemKind kind, const QString& name, double left, double top,
+                                double width, double height)
+{
+    auto item = std::make_unique<ReportItem>();
+    item->kind = kind;
+    item->name = name;
+    item->left = left;
+    item->top = top;
+    item->width = width;
+    item->height = height;
+    items_.push_back(std::move(item));
+    return items_.back().get();
+}
+
+ReportItem* ReportBand::AddLabel(const QString& name, const QString& caption, double left, double top,
+                                 double width, double height)
+{
+    ReportItem* item = AddItem(ReportItemKind::Label, name, left, top, width, height);
+    item->caption = caption;
+    return item;
+}
+
+ReportItem* ReportBand::AddField(const QString& name, const QString& field, double left, double top,
+                                 double width, double height)
+{
+    ReportItem* item = AddItem(ReportItemKind::DataField, name, left, top, width, height);
+    item->field = field;
+    return item;
+}
+
+ReportItem* ReportBand::AddSysData(const QString& name, SysDataKind data, double left, double top,
+                                   double width, double height)
+{
+    ReportItem* item = AddItem(ReportItemKind::SysData, name, left, top, width, height);
+    item->sysData = data;
+    return item;
+}
+
+ReportItem* ReportBand::AddLine(const QString& name, double left, double top, double width, double height)
+{
+    return AddItem(ReportItemKind::Line, name, left, top, width, height);
+}
+
+ReportItem* ReportBand::Item(const QString& name) const
+{
+    for (const auto& item : items_)
+        if (item->name.compare(name, Qt::CaseInsensitive) == 0)
+            return item.get();
+    return nullptr;
+}
+
+void ReportBand::RemoveItem(ReportItem* item)
+{
+    items_.erase(std::remove_if(items_.begin(), items_.end(),
+                                [item](const std::unique_ptr<ReportItem>& p) { return p.get() == item; }),
+                 items_.end());
+}
+
+double ReportBand::RightmostEdge() const
+{
+    double edge = 0;
+    for (const auto& item : items_)
+        if (item->enabled)
+            edge = std::max(edge, item->right());
+    return edge;
+}
+
+// --- report
+
+Report::Report() = default;
+Report::~Report() = default;
+
+ReportBand* Report::AddBand(BandKind kind, const QString& name, double height)
+{
+    bands_.push_back(std::make_unique<ReportBand>(kind, name, height));
+    return bands_.back().get();
+}
+
+ReportBand* Report::Band(BandKind kind) const
+{
+    for (const auto& band : bands_)
+        if (band->kind == kind)
+            return band.get();
+    return nullptr;
+}
+
+ReportBand* Report::Band(const QString& name) const
+{
+    for (const auto& band : bands_)
+        if (band->name.compare(name, Qt::CaseInsensitive) == 0)
+            return band.get();
+    return nullptr;
+}
+
+ReportItem* Report::Item(const QString& name) const
+{
+    for (const auto& band : bands_)
+        if (ReportItem* item = band->Item(name))
+            return item;
+    return nullptr;
+}
+
+void Report::SetDataSet(const Query* query)
+{
+    data_ = query ? std::make_shared<QueryReportData>(query) : nullptr;
+}
+
+void Report::SetDataSource(std::shared_ptr<ReportDataSource> source)
+{
+    data_ = std::move(source);
+}
+
+double Report::PageWidth() const
+{
+    const QSizeF mm = pageSize.size(QPageSize::Millimeter);
+    return MmToUnits(orientation == QPageLayout::Portrait ? mm.width() : mm.height());
+}
+
+double Report::PageHeight() const
+{
+    const QSizeF mm = pageSize.size(QPageSize::Millimeter);
+    return MmToUnits(orientation == QPageLayout::Portrait ? mm.height() : mm.width());
+}
+
+double Report::BandWidth() const
+{
+    return PageWidth() - MmToUnits(marginLeft) - MmToUnits(marginRight);
+}
+
+// --- layout
+
+namespace {
+
+// Text is measured at the PDF's resolution so that wrapping matches what is drawn.
+constexpr double MeasureDpi = 1200;
+
+const QImage& measureDevice()
+{
+    static const QImage image = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        const int dpm = int(MeasureDpi / 0.0254 + 0.5);
+        img.setDotsPerMeterX(dpm);
+        img.setDotsPerMeterY(dpm);
+        return img;
+    }();
+    return image;
+}
+
+QFont fontOf(const ReportItem& item)
+{
+    return ReportFont(item.fontFamily, item.fontSize, item.bold, item.italic);
+}
+
+}  // namespace
+
+struct Report::Layout {
+    Report& report;
+    ReportDocument doc;
+    double left, top, bottom;  // units: page edges of the printable area
+    double width;
+    int pageNumber = 0;
+    double y = 0;
+    int rowsOnPage = 0;
+    QDateTime moment;
+
+    explicit Layout(Report& r) : report(r)
+    {
+        moment = r.printTime_.isValid() ? r.printTime_ : QDateTime::currentDateTime();
+        left = MmToUnits(r.marginLeft);
+        top = MmToUnits(r.marginTop);
+        bottom = r.PageHeight() - MmToUnits(r.marginBottom);
+        width = r.BandWidth();
+    }
+
+    QString textOf(const ReportItem& item, int row) const
+    {
+        switch (item.kind) {
+        case ReportItemKind::Label:
+            return item.caption;
+        case ReportItemKind::DataField:
+            return report.data_ && row >= 0 ? report.data_->Text(row, item.field, item.displayFormat)
+                                             : QString();
+        case ReportItemKind::SysData:
+            switch (item.sysData) {
+            case SysDataKind::PageNumber:
+                return item.caption + QString::number(pageNumber);
+            case SysDataKind::DateTime:
+                return item.caption + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            case SysDataKind::Date:
+                return item.caption + moment.toString(QStringLiteral("dd/MM/yyyy"));
+            case SysDataKind::Time:
+                return item.caption + moment.toString(QStringLiteral("HH:mm:ss"));
+            case SysDataKind::Title:
+                return item.caption + report.title;
+            }
+            return {};
+        default:
+            return {};
+        }
+    }
+
+    double itemLeft(const ReportItem& item) const
+    {
+        if (!item.alignToBand)
+            return item.left;
+        if (item.alignment & Qt::AlignRight)
+            return width - item.width;
+        if (item.alignment & Qt::AlignHCenter)
+            return (width - item.width) / 2;
+        return 0;
+    }
+
+    static bool isText(const ReportItem& item)
+    {
+        return item.kind == ReportItemKind::Label || item.kind == ReportItemKind::DataField
+            || item.kind == ReportItemKind::SysData;
+    }
+
+    // The height of a wrapped text item holding `text`, in units.
+    static double wrappedHeight(const ReportItem& item, const QString& text)
+    {
+        if (text.isEmpty())
+            return item.height;
+        const double k = MeasureDpi / ReportUnitsPerInch;
+        QFontMetricsF metrics(fontOf(item), &measureDevice());
+        const QRectF r = metrics.boundingRect(QRectF(0, 0, item.width * k, 1e9),
+                                              int(item.alignment) | Qt::TextWordWrap, text);
+        return std::max(item.height, r.height() / k);
+    }
+
+    double bandHeight(const ReportBand& band, int row) const
+    {
+        double h = band.height;
+        for (const auto& item : band.Items())
+            if (item->enabled && item->wordWrap && isText(*item))
+                h = std::max(h, item->top + wrappedHeight(*item, textOf(*item, row)) + 1);
+        return h;
+    }
+
+    void place(ReportBand& band, double bandTop, double h, int row)
+    {
+        auto& steps = doc.pages.back().steps;
+        if (band.color.isValid()) {
+            ReportStep s;
+            s.kind = ReportStep::Box;
+            s.rect = QRectF(left, bandTop, width, h);
+            s.fill = band.color;
+            s.penWidth = 0;
+            steps.push_back(s);
+        }
+        for (const auto& ptr : band.Items()) {
+            const ReportItem& item = *ptr;
+            if (!item.enabled)
+                continue;
+            const QRectF box(left + itemLeft(item), bandTop + item.top, item.width, item.height);
+            ReportStep s;
+            s.color = item.color;
+            switch (item.kind) {
+            case ReportItemKind::Label:
+            case ReportItemKind::DataField:
+            case ReportItemKind::SysData: {
+                s.kind = ReportStep::Text;
+                s.text = textOf(item, row);
+                if (s.text.isEmpty() && !item.background.isValid())
+                    continue;
+                s.font = fontOf(item);
+                s.flags = int(item.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+                s.rect = box;
+                if (item.wordWrap) {
+                    s.flags |= Qt::TextWordWrap;
+                    s.rect.setHeight(wrappedHeight(item, s.text));
+                }
+                s.fill = item.background;
+                break;
+            }
+            case ReportItemKind::Line: {
+                s.kind = ReportStep::Line;
+                s.penWidth = item.penWidth;
+                if (item.width >= item.height)
+                    s.line = QLineF(box.left(), box.center().y(), box.right(), box.center().y());
+                else
+                    s.line = QLineF(box.center().x(), box.top(), box.center().x(), box.bottom());
+                break;
+            }
+            case ReportItemKind::Box:
+                s.kind = ReportStep::Box;
+                s.rect = box;
+                s.penWidth = item.penWidth;
+                s.fill = item.background;
+                break;
+            case ReportItemKind::Image:
+                if (item.picture.isNull())
+                    continue;
+                s.kind = ReportStep::Image;
+                s.rect = box;
+                s.image = item.picture;
+                s.keepAspect = item.keepAspect;
+                break;
+            }
+            steps.push_back(std::move(s));
+        }
+    }
+
+    ReportBand* band(BandKind kind) const
+    {
+        ReportBand* b = report.Band(kind);
+        return b && b->enabled ? b : nullptr;
+    }
+
+    double footerHeight() const
+    {
+        const ReportBand* f = band(BandKind::PageFooter);
+        return f ? f->height : 0;
+    }
+
+    void printBand(ReportBand& b, int row, double h)
+    {
+        place(b, y, h, row);
+        y += h;
+    }
+
+    void beginPage()
+    {
+        doc.pages.emplace_back();
+        ++pageNumber;
+        rowsOnPage = 0;
+        y = top;
+        for (BandKind kind : {BandKind::PageHeader, BandKind::ColumnHeader}) {
+            if (ReportBand* b = band(kind)) {
+                if (report.BeforeBandPrint)
+                    report.BeforeBandPrint(report, *b);
+                printBand(*b, -1, bandHeight(*b, -1));
+            }
+        }
+    }
+
+    void endPage()
+    {
+        if (ReportBand* f = band(BandKind::PageFooter)) {
+            if (report.BeforeBandPrint)
+                report.BeforeBandPrint(report, *f);
+            place(*f, bottom - f->height, f->height, -1);
+        }
+    }
+
+    // Starts a new page when the band does not fit under what the page already holds.
+    void fit(double h)
+    {
+        if (y + h > bottom - footerHeight() + 0.01 && rowsOnPage > 0) {
+            endPage();
+            beginPage();
+        }
+    }
+
+    void run()
+    {
+        beginPage();
+        const int rows = report.data_ ? report.data_->RowCount() : 0;
+        if (ReportBand* detail = band(BandKind::Detail)) {
+            for (int row = 0; row < rows; ++row) {
+                if (report.BeforeBandPrint)
+                    report.BeforeBandPrint(report, *detail);
+                const double h = bandHeight(*detail, row);
+                fit(h);
+                printBand(*detail, row, h);
+                ++rowsOnPage;
+            }
+        }
+        if (ReportBand* summary = band(BandKind::Summary)) {
+            if (report.BeforeBandPrint)
+                report.BeforeBandPrint(report, *summary);
+            const double h = bandHeight(*summary, -1);
+            fit(h);
+            printBand(*summary, -1, h);
+        }
+        endPage();
+    }
+};
+
+ReportDocument Report::Build()
+{
+    if (BeforePrint)
+        BeforePrint(*this);
+    Layout layout(*this);
+    layout.doc.title = title;
+    layout.doc.pageSize = pageSize;
+    layout.doc.orientation = orientation;
+    layout.run();
+    return std::move(layout.doc);
+}

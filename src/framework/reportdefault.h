@@ -1,0 +1,48 @@
+#pragma once
+// TF_Relatorio_Default5: the base of every banded report. An A4 page with 10 mm margins,
+// the company's logo and a title at the top, and the issue date and page number at the
+// bottom of every page.
+#include "framework/report.h"
+
+#include <QImage>
+#include <functional>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+class TF_Relatorio_Default5 : public Report {
+public:
+    TF_Relatorio_Default5();
+    ~TF_Relatorio_Default5() override;
+
+    // Page header
+    ReportBand* QRBand2;
+    ReportItem* QRImage1;
+    ReportItem* QRLabel1;
+    ReportItem* QRShape2;
+    // Page footer
+    ReportBand* QRBand4;
+    ReportItem* ShapeRodape;
+    ReportItem* QRLabel4;
+    ReportItem* QRLabel5;
+    ReportItem* QRSysData1;
+    ReportItem* QRLabel6;
+    ReportItem* QRSysData2;
+
+    // Where the logo comes from (the current company's, LogotipoEmpresa, unless replaced).
+    std::function<std::optional<QImage>()> LogoSource;
+
+    // Both load the logo (at most once per report object).
+    virtual void QuickRepBeforePrint();
+    virtual void QRBand2BeforePrint();
+
+    // The on-screen preview (modal); the user prints or saves as PDF from there.
+    void Preview(QWidget* parent = nullptr);
+    void SavePdf(const QString& fileName);
+    void Print(QPrinter& printer);
+
+private:
+    void loadLogo();
+    bool logoLoaded_ = false;
+};

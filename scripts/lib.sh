@@ -49,7 +49,7 @@ cluster_start() {
   [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
   if [ ! -f "$dir/data/PG_VERSION" ]; then
     as_cluster_owner "$PG_BIN/initdb" -D "$dir/data" -U postgres -E UTF8 --locale=C.UTF-8 \
-      --auth-local=scram-sha-256 --auth-host=scram-sha-256 >/dev/null
+      --auth-local=trust --auth-host=trust >/dev/null
     # The superuser logs in without a password over the socket; every other role needs its
     # scram password, so a second login can really be verified.
     as_cluster_owner sh -c "printf '%s\n' 'local all postgres trust' 'local all all scram-sha-256' > '$dir/data/pg_hba.conf'"
@@ -65,7 +65,8 @@ max_connections = 200
 CONF"
   fi
   if ! as_cluster_owner "$PG_BIN/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then
-    as_cluster_owner "$PG_BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null
+    # The server must not inherit a lock descriptor of the calling script.
+    as_cluster_owner "$PG_BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null 9>&-
   fi
 }
 

@@ -1,0 +1,119 @@
+#pragma once
+// Live weight capture of a weighing form: the form embeds one of these. It owns the serial
+// link (ComPort with its packet framer), the TCP link (weighing detail forms only), the
+// form's parsers and the live display, and keeps the current stable weight `Numero` for the
+// capture buttons.
+//
+// Readings are paced by the configuration's TempoEspera: each one is processed that many
+// milliseconds after the previous one was (or after it arrived, when none is waiting), in
+// arrival order, by a timer, so the screen keeps running while readings wait.
+#include "scale/balanca.h"
+#include "scale/clientetcp.h"
+#include "scale/comport.h"
+#include "scale/framer.h"
+#include "scale/periferico.h"
+#include "scale/pesagem.h"
+
+#include <QObject>
+#include <QTimer>
+#include <QVariant>
+#include <deque>
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QWidget;
+
+class TCapturaBalanca : public QObject {
+    Q_OBJECT
+public:
+    enum class Formulario {
+        Pesagem, // the two weighing detail forms: serial or TCP, older routine available
+        Item,    // the item-weighing form: serial only, generic parser only
+    };
+
+    // `pai` receives the display panel pnlVisorPesagem (the form places it in its layout).
+    TCapturaBalanca(Formulario tipo, QWidget* pai, QObject* parent = nullptr);
+    ~TCapturaBalanca() override;
+
+    // The workstation's configuration as the list form loaded it (a copy; never written).
+    void DefinirParametrizacao(const TParametrizacaoPeriferico& parametros);
+    const TParametrizacaoPeriferico& Parametrizacao() const { return parametros_; }
+
+    // --- the form's state
+    double Numero = 0;
+    TBalanca objBalanca;
+    TPesagem Pesagem;
+    QVariant arquivo_balancao;
+
+    // --- what the form's show, close and item-dialog steps call
+    // Weighing detail form shown: reads arquivo_balancao, enables or greys the display,
+    // opens the link and configures the parser when there is no weight file, Numero := 0.
+    void ExibirFormularioPesagem();
+    // Same, with the weight-file setting already known (what ExibirFormularioPesagem uses).
+    void ExibirFormularioPesagem(const QVariant& arquivo);
+    // Item form shown, with the weight-file setting of the detail form that opened it.
+    void ExibirFormularioItem(const QVariant& arquivoDoDetalhe);
+    // The form closes.
+    void FecharFormulario();
+    // Around the item dialog of a weighing detail form: free the serial port, then reopen.
+    void AntesDoFormularioItem();
+    void DepoisDoFormularioItem();
+
+    // --- the operations of the form
+    void AbrirComunicacaoBalanca();
+    void ConfigurarObjBalanca();
+    // Process one reading now (the pacing wait, if any, has already happened).
+    void ProcessarLeituraBalanca(const QString& leitura);
+    void ProcessarLeituraBalancaAntiga(const QString& leitura);
+    // Weight of the weight file (see pesoarquivo.h): a missing file warns and aborts.
+    std::optional<double> LerPesoArquivo();
+
+    // --- event handlers
+    void ComDataPacketBalancaPacket(const QString& pacote);
+    void ssClientBalancaRead();
+    void ssClientBalancaError(QAbstractSocket::SocketError erro);
+
+    // --- components
+    ComPort& Porta() { return *comPort_; }
+    ComDataPacket& Pacotes() { return *comDataPacket_; }
+    ClienteTcpBalanca* Cliente() { return ssClientBalanca_; } // null in the item form
+    QFrame* pnlVisorPesagem() const { return pnlVisorPesagem_; }
+    QLabel* Label21() const { return Label21_; }
+    QLabel* lblPesoBruto() const { return lblPesoBruto_; }
+
+    // Readings waiting for their turn.
+    int LeiturasPendentes() const { return int(fila_.size()); }
+    // At most this many readings wait; beyond it the oldest is dropped (a TempoEspera longer
+    // than the indicator's interval would otherwise show an ever older weight).
+    static constexpr int kMaxPendentes = 100;
+
+signals:
+    // After each processed reading (the display and Numero are up to date).
+    void leituraProcessada();
+
+private:
+    struct Pendente {
+        QString texto;
+        bool antiga;
+    };
+    void Enfileirar(const QString& texto, bool antiga);
+    void ProcessarProxima();
+    void Processar(const Pendente& p);
+    void MostrarPeso(const QString& texto, bool estavel, double peso);
+    void LimparBuffersSerial(bool sempre);
+    void DefinirDelimitadores();
+    void DescartarPendentes();
+
+    Formulario tipo_;
+    TParametrizacaoPeriferico parametros_;
+    ComPort* comPort_;
+    ComDataPacket* comDataPacket_;
+    ClienteTcpBalanca* ssClientBalanca_ = nullptr;
+    PacketFramer framerTcp_;
+    QFrame* pnlVisorPesagem_;
+    QLabel* Label21_;
+    QLabel* lblPesoBruto_;
+    QTimer espera_;
+    std::deque<Pendente> fila_;
+};

@@ -1,0 +1,399 @@
+// Live capture of a weighing form, end to end: an indicator on a pseudo-terminal or a
+// loopback TCP server, the parsers, the display and Numero; the weight file.
+#include "pty.h"
+
+#include "framework/errors.h"
+#include "framework/prompt.h"
+#include "scale/capturabalanca.h"
+#include "scale/pesoarquivo.h"
+#include "scale/portas.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QColor kVerde(0, 128, 0);
+const QColor kAmarelo(255, 255, 0);
+
+QByteArray Toledo(int peso, bool movimento)
+{
+    return QByteArray("\x02") + '1' + (movimento ? '8' : '0') + '0' +
+           QByteArray::number(peso).rightJustified(6, '0') + "000000\r";
+}
+
+// The configuration of a Toledo indicator read by the generic parser.
+TParametrizacaoPeriferico Toledo(const QString& via)
+{
+    TParametrizacaoPeriferico p;
+    p.Parametrizado = true;
+    p.balancaComunicacao = via;
+    p.Balanca = QStringLiteral("TOLEDO");
+    p.TipoRotinaBalanca = QStringLiteral("G");
+    p.CaracterInicio = 2;
+    p.CaracterFim = 13;
+    p.PosicoesInicioPeso = 5;
+    p.TamanhoString = 6;
+    p.PosicoesInicioEstab = 3;
+    p.CaracterEstab = QStringLiteral("0");
+    p.UtilizaEstabilizacaoBalanca = 1;
+    p.BitsSegundos = 9600;
+    p.BitsDados = 8;
+    p.BitsParada = 1;
+    return p;
+}
+
+class Captura : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        antigo_ = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp_.path().toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::c());
+        qputenv("TMPDIR", antigo_);
+    }
+
+    // Sends one frame and waits until the form has processed it.
+    void Enviar(PseudoTerminal& pty, TCapturaBalanca& c, const QByteArray& quadro)
+    {
+        int antes = processadas_;
+        ASSERT_TRUE(pty.write(quadro));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return processadas_ > antes; }, 5000));
+        (void)c;
+    }
+    void Contar(TCapturaBalanca& c)
+    {
+        QObject::connect(&c, &TCapturaBalanca::leituraProcessada, [this] { ++processadas_; });
+    }
+    static QColor Cor(const QLabel* l) { return l->palette().color(QPalette::Active, QPalette::WindowText); }
+
+    QTemporaryDir tmp_;
+    QByteArray antigo_;
+    PromptScript prompts_;
+    int processadas_ = 0;
+};
+
+TEST_F(Captura, SerialReadingsShowLiveAndOnlyStableOnesBecomeNumero)
+{
+    PseudoTerminal pty;
+    QWidget form;
+    TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
+    Contar(c);
+    TParametrizacaoPeriferico p = Toledo(QStringLiteral("S"));
+    p.PortaComunicacao = pty.slave();
+    c.DefinirParametrizacao(p);
+    c.Numero = 55;
+    c.ExibirFormularioPesagem(QVariant());
+    EXPECT_TRUE(prompts_.records().isEmpty());
+    EXPECT_TRUE(c.Porta().Connected());
+    EXPECT_TRUE(c.pnlVisorPesagem()->isEnabled());
+    EXPECT_EQ(c.Numero, 0);
+    EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("Peso"));
+    EXPECT_EQ(Cor(c.lblPesoBruto()), kAmarelo);
+
+    Enviar(pty, c, Toledo(8150, true));
+    EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("8.150"));
+    EXPECT_EQ(Cor(c.lblPesoBruto()), kAmarelo);
+    EXPECT_EQ(c.Numero, 0);
+
+    Enviar(pty, c, Toledo(18340, false));
+    EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("18.340"));
+    EXPECT_EQ(Cor(c.lblPesoBruto()), kVerde);
+    EXPECT_EQ(c.Numero, 18340);
+
+    // Unstable after stable: yellow, but the stable weight stays on offer.
+    Enviar(pty, c, Toledo(18000, true));
+    EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("18.000"));
+    EXPECT_EQ(Cor(c.lblPesoBruto()), kAmarelo);
+    EXPECT_EQ(c.Numero, 18340);
+
+    // Closing the weighing form closes the port without writing PORT.INI.
+    c.FecharFormulario();
+    EXPECT_FALSE(c.Porta().Connected());
+    EXPECT_FALSE(QFile::exists(PastaTemporaria() + QStringLiteral("PORT.INI")));
+}
+
+TEST_F(Captura, OlderRoutineForSerialPacketsWhenTheRoutineIsNotGeneric)
+{
+    PseudoTerminal pty;
+    QWidget form;
+    TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
+    Contar(c);
+    TParametrizacaoPeriferico p = Toledo(QStringLiteral("S"));
+    p.TipoRotinaBalanca = QStringLiteral("A");
+    p.PortaComunicacao = pty.slave();
+    p.PosicoesInicioPeso = 4; // counted from the start character
+    p.PosicoesInicioEstab = 2;
+    p.MascaraStringPeso = QStringLiteral("###,##0 'kg'");
+    p.UtilizaEstabilizacaoBalancao = 1;
+    c.DefinirParametrizacao(p);
+    c.ExibirFormularioPesagem(QVariant());
+
+    Enviar(pty, c, Toledo(2500, true));
+    EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("2.500 kg"));
+    EXPECT_EQ(c.Numero, 0);
+    Enviar(pty, c, Toledo(2500, false));
+    EXPECT_EQ(c.Numero, 2500);
+    EXPECT_EQ(Cor(c.lblPesoBruto()), kVerde);
+    // A packet that yields no weight leaves the display as it was.
+    Enviar(pty, c, QByteArray("\x02" "1 0------000000\r"));
+    EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("2.500 kg"));
+    EXPECT_EQ(c.objBalanca.PosicaoInicioPeso, 0); // the generic parser was never configured
+}
+
+// Listens on loopback on a port the 16-bit configuration field can hold.
+bool EscutarPortaBaixa(QTcpServer& servidor)
+{
+    const int base = 21000 + int(QCoreApplication::applicationPid() % 5000) * 2;
+    for (int porta = base; porta < base + 200; ++porta)
+        if (servidor.listen(QHostAddress::LocalHost, quint16(porta)))
+            return true;
+    return false;
+}
+
+TEST_F(Captura, TcpReadingsFramedWhateverTheSegmentation)
+{
+    QTcpServer servidor;
+    ASSERT_TRUE(EscutarPortaBaixa(servidor));
+    QWidget form;
+    TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
+    Contar(c);
+    TParametrizacaoPeriferico p = Toledo(QStringLiteral("I"));
+    p.balancaIP = QStringLiteral("127.0.0.1");
+    p.balancaIpPortaConfigurada = servidor.serverPort();
+    p.balancaIpPorta = qint16(servidor.serverPort());
+    c.DefinirParametrizacao(p);
+    c.ExibirFormularioPesagem(QVariant());
+    EXPECT_TRUE(prompts_.records().isEmpty());
+    ASSERT_TRUE(c.Cliente()->Active());
+    ASSERT_TRUE(servidor.hasPendingConnections() || servidor.waitForNewConnection(2000));
+    QTcpSocket* indicador = servidor.nextPendingConnection();
+
+    // One frame in three segments, then two frames (with checksum bytes) in one.
+    const QByteArray a = Toledo(4200, false);
+    for (const QByteArray& parte : {a.left(4), a.mid(4, 5), a.mid(9)}) {
+        indicador->write(parte);
+        indicador->flush();
+        QTest::qWait(15);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processadas_ == 1; }, 5000));
+    EXPECT_EQ(c.Numero, 4200);
+    indicador->write(Toledo(4300, true) + "\x11" + Toledo(4400, false) + "\x22");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processadas_ == 3; }, 5000));
+    EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("4.400"));
+    EXPECT_EQ(c.Numero, 4400);
+
+    // The indicator going away is not reported.
+    indicador->close();
+    QTest::qWait(50);
+    EXPECT_TRUE(prompts_.records().isEmpty());
+    c.FecharFormulario();
+    EXPECT_EQ(c.Cliente()->state(), QAbstractSocket::UnconnectedState);
+}
+
+TEST_F(Captura, TcpStationWithTheOlderRoutineNeverGivesAWeight)
+{
+    QTcpServer servidor;
+    ASSERT_TRUE(EscutarPortaBaixa(servidor));
+    QWidget form;
+    TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
+    Contar(c);
+    TParametrizacaoPeriferico p = Toledo(QStringLiteral("I"));
+    p.TipoRotinaBalanca = QStringLiteral("A");
+    p.balancaIP = QStringLiteral("127.0.0.1");
+    p.balancaIpPortaConfigurada = servidor.serverPort();
+    p.balancaIpPorta = qint16(servidor.serverPort());
+    c.DefinirParametrizacao(p);
+    c.ExibirFormularioPesagem(QVariant());
+    ASSERT_TRUE(servidor.hasPendingConnections() || servidor.waitForNewConnection(2000));
+    QTcpSocket* indicador = servidor.nextPendingConnection();
+    indicador->write(Toledo(4200, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processadas_ == 1; }, 5000));
+    EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("0"));
+    EXPECT_EQ(c.Numero, 0);
+}
+
+TEST_F(Captura, TcpPortOutOfRangeGivesOneWarningAndNoLink)
+{
+    QWidget form;
+    TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
+    TParametrizacaoPeriferico p = Toledo(QStringLiteral("I"));
+    p.balancaIP = QStringLiteral("127.0.0.1");
+    p.balancaIpPortaConfigurada = 40001;
+    c.DefinirParametrizacao(p);
+    c.ExibirFormularioPesagem(QVariant());
+    ASSERT_EQ(prompts_.records().size(), 1);
+    EXPECT_TRUE(prompts_.records()[0].text.startsWith(QStringLiteral("Porta TCP da balança \"127.0.0.1:40001\"")));
+    EXPECT_EQ(c.Cliente()->state(), QAbstractSocket::UnconnectedState);
+}
+
+TEST_F(Captura, PacingKeepsOrderAndLetsTheEventLoopRun)
+{
+    PseudoTerminal pty;
+    QWidget form;
+    TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
+    TParametrizacaoPeriferico p = Toledo(QStringLiteral("S"));
+    p.PortaComunicacao = pty.slave();
+    p.TempoEspera = 40;
+    c.DefinirParametrizacao(p);
+    c.ExibirFormularioPesagem(QVariant());
+
+    QStringList mostrados;
+    int eventosDuranteAEspera = 0;
+    QObject::connect(&c, &TCapturaBalanca::leituraProcessada, [&] { mostrados << c.lblPesoBruto()->text(); });
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        if (c.LeiturasPendentes() > 0)
+            ++eventosDuranteAEspera;
+    });
+    relogio.start(2);
+
+    ASSERT_TRUE(pty.write(Toledo(1000, true) + Toledo(2000, true) + Toledo(3000, false)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mostrados.size() == 3; }, 5000));
+    EXPECT_EQ(mostrados, (QStringList{"1.000", "2.000", "3.000"}));
+    EXPECT_EQ(c.Numero, 3000);
+    EXPECT_GT(eventosDuranteAEspera, 0);
+}
+
+TEST_F(Captura, ItemFormOpensTheSerialPortWhateverTheLinkAndKeepsNumero)
+{
+    PseudoTerminal pty;
+    QWidget form;
+    TCapturaBalanca item(TCapturaBalanca::Formulario::Item, &form);
+    Contar(item);
+    EXPECT_EQ(item.Cliente(), nullptr);
+    TParametrizacaoPeriferico p = Toledo(QStringLiteral("I")); // a TCP station
+    p.PortaComunicacao = pty.slave();
+    item.DefinirParametrizacao(p);
+    item.Numero = 700;
+    item.ExibirFormularioItem(QVariant());
+    EXPECT_TRUE(item.Porta().Connected());
+    EXPECT_EQ(item.Numero, 700); // not reset when shown
+
+    Enviar(pty, item, Toledo(900, false));
+    EXPECT_EQ(item.Numero, 900);
+
+    // Closing the item form writes PORT.INI.
+    item.FecharFormulario();
+    EXPECT_FALSE(item.Porta().Connected());
+    EXPECT_TRUE(QFile::exists(PastaTemporaria() + QStringLiteral("PORT.INI")));
+
+    // No port configured: nothing opens, nothing is said.
+    p.PortaComunicacao.clear();
+    item.DefinirParametrizacao(p);
+    item.ExibirFormularioItem(QVariant());
+    EXPECT_FALSE(item.Porta().Connected());
+    EXPECT_TRUE(prompts_.records().isEmpty());
+}
+
+TEST_F(Captura, ItemDialogTakesAndGivesBackTheSerialPort)
+{
+    PseudoTerminal pty;
+    QWidget form;
+    TCapturaBalanca detalhe(TCapturaBalanca::Formulario::Pesagem, &form);
+    TParametrizacaoPeriferico p = Toledo(QStringLiteral("S"));
+    p.PortaComunicacao = pty.slave();
+    detalhe.DefinirParametrizacao(p);
+    detalhe.ExibirFormularioPesagem(QVariant());
+    ASSERT_TRUE(detalhe.Porta().Connected());
+
+    detalhe.AntesDoFormularioItem();
+    EXPECT_FALSE(detalhe.Porta().Connected());
+    TCapturaBalanca item(TCapturaBalanca::Formulario::Item, &form);
+    item.DefinirParametrizacao(p);
+    item.ExibirFormularioItem(detalhe.arquivo_balancao);
+    EXPECT_TRUE(item.Porta().Connected());
+    item.FecharFormulario();
+    detalhe.DepoisDoFormularioItem();
+    EXPECT_TRUE(detalhe.Porta().Connected());
+    EXPECT_TRUE(prompts_.records().isEmpty());
+}
+
+// ---------------------------------------------------------------- weight file
+
+TEST_F(Captura, WeightFileModeOpensNoLinkGreysTheDisplayAndIsConsumedByEachCapture)
+{
+    PseudoTerminal pty;
+    QWidget form;
+    TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
+    TParametrizacaoPeriferico p = Toledo(QStringLiteral("S"));
+    p.PortaComunicacao = pty.slave();
+    c.DefinirParametrizacao(p);
+    const QString arquivo = tmp_.filePath(QStringLiteral("peso.txt"));
+    c.ExibirFormularioPesagem(arquivo);
+    EXPECT_FALSE(c.Porta().Connected());
+    EXPECT_FALSE(c.pnlVisorPesagem()->isEnabled());
+    EXPECT_FALSE(c.Label21()->isEnabled());
+    EXPECT_FALSE(c.lblPesoBruto()->isEnabled());
+
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ABC 012345\r\n999999\r\n");
+    f.close();
+    EXPECT_EQ(c.LerPesoArquivo(), std::optional<double>(1234));
+    EXPECT_FALSE(QFile::exists(arquivo));
+    EXPECT_TRUE(prompts_.records().isEmpty());
+
+    EXPECT_THROW(c.LerPesoArquivo(), Abort);
+    ASSERT_EQ(prompts_.records().size(), 1);
+    EXPECT_EQ(prompts_.records()[0].icon, PromptIcon::Warning);
+    EXPECT_EQ(prompts_.records()[0].text,
+              QStringLiteral("Arquivo ") + arquivo +
+                  QStringLiteral(" não encontrado! Verifique se o nome do arquivo está correto nas "
+                                 "Configurações do Sistema! "));
+
+    // After an item weighing the link is opened even in weight-file mode.
+    c.AntesDoFormularioItem();
+    c.DepoisDoFormularioItem();
+    EXPECT_TRUE(c.Porta().Connected());
+    c.FecharFormulario(); // weight-file mode: the link stays open
+    EXPECT_TRUE(c.Porta().Connected());
+}
+
+TEST_F(Captura, MalformedWeightFileIsDeletedWithoutAWeightOrAMessage)
+{
+    const QString arquivo = tmp_.filePath(QStringLiteral("peso.txt"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PESO??\n");
+    f.close();
+    EXPECT_EQ(LerPesoArquivo(arquivo), std::nullopt);
+    EXPECT_FALSE(QFile::exists(arquivo));
+    EXPECT_TRUE(prompts_.records().isEmpty());
+}
+
+TEST(ArquivoPeso, LineLayouts)
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const struct {
+        const char* linha;
+        std::optional<double> peso;
+    } casos[] = {
+        {"12345     ", 12345},     // trimmed to 5: the first 6
+        {"ABC 012345", 1234},      // longer than 8: 6 from position 4
+        {"  001500  ", 1500},
+        {"12,5", 12.5},            // the workstation's decimal separator
+        {"123456789", 456789},
+        {"12345678", 123456},
+        {"ABCDEF", std::nullopt},
+        {"", std::nullopt},
+        {"12.5", std::nullopt},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(PesoDaLinhaArquivo(QString::fromLatin1(c.linha)), c.peso) << c.linha;
+    QLocale::setDefault(QLocale::c());
+}
+
+} // namespace

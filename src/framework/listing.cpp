@@ -100,10 +100,9 @@ QList<ListingColumn> columnsOf(QTableView* view, const Query* query, bool visibl
     return columns;
 }
 
+// The data set behind the grid's model; every grid kind shows a QueryModel.
 const Query* dataSetOf(QTableView* view)
 {
-    if (auto* banded = qobject_cast<BandedGrid*>(view))
-        return banded->DataSet();
     if (view)
         if (auto* model = qobject_cast<QueryModel*>(view->model()))
             return model->GetQuery();

@@ -1,0 +1,198 @@
+#include "framework/bandedgrid.h"
+#include "framework/listing.h"
+#include "framework/query.h"
+#include "framework/querymodel.h"
+#include "support/testdb.h"
+#include "test_reportpdf.h"
+
+#include <QDir>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Three rows of an integer, a text, a date-time and a number column.
+const char* const kRows = R"sql(SELECT codigo AS "CODIGO", nome AS "NOME", data AS "DATA", peso AS "PESO"
+  FROM (VALUES (1, 'Alfa', CAST('2026-01-02 08:10' AS timestamp), 1234.5),
+               (2, 'Beta', CAST('2026-01-03 09:40' AS timestamp), 7.25),
+               (30, 'Gama', CAST('2026-01-04 00:00' AS timestamp), 0)) AS t(codigo, nome, data, peso)
+ ORDER BY codigo)sql";
+
+class ListingTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        query = std::make_unique<Query>();
+        query->SetSQL(QString::fromUtf8(kRows));
+        query->Open();
+        model = std::make_unique<QueryModel>(query.get());
+        model->SetColumns({{QStringLiteral("CODIGO"), QStringLiteral("Codigo")},
+                           {QStringLiteral("NOME"), QStringLiteral("Nome")},
+                           {QStringLiteral("DATA"), QStringLiteral("Data")},
+                           {QStringLiteral("PESO"), QStringLiteral("Peso")}});
+    }
+
+    template <class View>
+    void setWidths(View& view, std::initializer_list<int> widths)
+    {
+        view.setModel(model.get());
+        int column = 0;
+        for (int w : widths)
+            view.setColumnWidth(column++, w);
+    }
+
+    // Renders the listing and reads the words back.
+    QVector<PdfWord> render(TF_Listagem5& listing, const char* name)
+    {
+        listing.QRLabel1->caption = QStringLiteral("Listagem Pesagens");
+        lastPdf = dir.filePath(QLatin1String(name));
+        // BALANCAO_KEEP_PDF=<folder> keeps the listings for a look (docs/ holds one).
+        if (const QString keep = qEnvironmentVariable("BALANCAO_KEEP_PDF"); !keep.isEmpty())
+            lastPdf = QDir(keep).filePath(QLatin1String(name));
+        listing.SavePdf(lastPdf);
+        return PdfWords(lastPdf);
+    }
+
+    // Report units from the page's left edge, in points.
+    static double at(double units) { return UnitsToPoints(MmToUnits(10) + units); }
+
+    QTemporaryDir dir;
+    QString lastPdf;
+    std::unique_ptr<Query> query;
+    std::unique_ptr<QueryModel> model;
+};
+
+}  // namespace
+
+TEST_F(ListingTest, DataGridPrintsEveryColumnInOrderWithNumbersRightAndTextLeft)
+{
+    QTableView grid;
+    setWidths(grid, {60, 150, 120, 100});
+    grid.setColumnHidden(3, true);  // a plain grid lists its hidden columns too
+    TF_Listagem5 listing;
+    listing.CriaRelatorio(&grid);
+    const auto words = render(listing, "grid.pdf");
+
+    EXPECT_EQ(listing.orientation, QPageLayout::Portrait);
+    EXPECT_EQ(listing.QRLabel5->left, 370);
+    const QString page = PdfPages(lastPdf).value(0);
+    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("Codigo\\s+Nome\\s+Data\\s+Peso"))));
+    EXPECT_TRUE(page.contains(QStringLiteral("Listagem Pesagens")));
+    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("\\b30\\s+Gama\\s+04/01/2026"))));
+
+    const PdfWord* codigo = FindWord(words, QStringLiteral("30"));
+    const PdfWord* nome = FindWord(words, QStringLiteral("Gama"));
+    const PdfWord* data = FindWord(words, QStringLiteral("04/01/2026"));
+    const PdfWord* peso = FindWord(words, QStringLiteral("Peso"));
+    ASSERT_TRUE(codigo && nome && data && peso);
+    EXPECT_NEAR(codigo->xMax, at(60), 2);    // integer: right-aligned in 0..60
+    EXPECT_NEAR(nome->xMin, at(70), 2);      // text: left-aligned from 70
+    EXPECT_NEAR(data->xMin, at(230), 2);     // date-time: left-aligned from 230
+    EXPECT_NEAR(peso->xMax, at(460), 2);     // number title: right-aligned, ends at 360 + 100
+}
+
+TEST_F(ListingTest, TableViewPrintsHiddenColumnsAndRightAlignsTextAndDates)
+{
+    BandedGrid grid;
+    setWidths(grid, {60, 150, 120, 100});
+    grid.setColumnHidden(1, true);
+    TF_Listagem5 listing;
+    listing.CriaRelatorio(GridTableView{&grid});
+    const auto words = render(listing, "tv.pdf");
+
+    const PdfWord* nome = FindWord(words, QStringLiteral("Gama"));
+    const PdfWord* data = FindWord(words, QStringLiteral("04/01/2026"));
+    ASSERT_TRUE(nome && data);
+    EXPECT_NEAR(nome->xMax, at(220), 2);  // text right-aligned in 70..220
+    EXPECT_NEAR(data->xMax, at(350), 2);  // date-time right-aligned in 230..350
+}
+
+TEST_F(ListingTest, BandedViewLeavesHiddenColumnsOutAndPlacesTheNextOneAfterTheLastPrinted)
+{
+    BandedGrid grid;
+    setWidths(grid, {60, 150, 120, 100});
+    grid.setColumnHidden(1, true);
+    TF_Listagem5 listing;
+    listing.CriaRelatorio(GridBandedTableView{&grid});
+    const auto words = render(listing, "banded.pdf");
+
+    EXPECT_EQ(FindWord(words, QStringLiteral("Gama")), nullptr);
+    EXPECT_EQ(FindWord(words, QStringLiteral("Nome")), nullptr);
+    const PdfWord* data = FindWord(words, QStringLiteral("04/01/2026"));
+    ASSERT_TRUE(data);
+    EXPECT_NEAR(data->xMax, at(190), 2);  // 70..190, right-aligned
+}
+
+TEST_F(ListingTest, TooWideForPortraitTurnsLandscapeAndShiftsTheFooter)
+{
+    QTableView narrow;
+    setWidths(narrow, {60, 150, 120, 100});
+    TF_Listagem5 portrait;
+    portrait.CriaRelatorio(&narrow);
+    const auto portraitWords = render(portrait, "portrait.pdf");
+
+    QTableView wide;
+    setWidths(wide, {200, 200, 200, 200});
+    TF_Listagem5 landscape;
+    landscape.CriaRelatorio(&wide);
+    const auto landscapeWords = render(landscape, "landscape.pdf");
+
+    EXPECT_EQ(landscape.orientation, QPageLayout::Landscape);
+    for (ReportItem* item : {landscape.QRLabel5, landscape.QRSysData1, landscape.QRLabel6, landscape.QRSysData2})
+        EXPECT_EQ(item->left, portrait.Item(item->name)->left + 328) << item->name.toStdString();
+    const PdfWord* before = FindWord(portraitWords, QStringLiteral("Emissão:"));
+    const PdfWord* after = FindWord(landscapeWords, QStringLiteral("Emissão:"));
+    ASSERT_TRUE(before && after);
+    EXPECT_NEAR(after->xMin - before->xMin, UnitsToPoints(328), 1);
+    EXPECT_GT(after->yMin, 500);  // still at the bottom of the (now shorter) page
+    EXPECT_LT(after->yMin, 595);
+    // All four columns printed; the last one from 630 to 830.
+    for (const char* caption : {"Codigo", "Nome", "Data", "Peso"})
+        EXPECT_NE(FindWord(landscapeWords, QLatin1String(caption)), nullptr) << caption;
+    EXPECT_NEAR(FindWord(landscapeWords, QStringLiteral("Peso"))->xMax, at(830), 2);
+}
+
+TEST_F(ListingTest, ColumnWiderThanLandscapeIsLeftOutAndTheNextOneTakesItsPlace)
+{
+    QTableView grid;
+    setWidths(grid, {300, 800, 200, 100});
+    TF_Listagem5 listing;
+    listing.CriaRelatorio(&grid);
+    const auto words = render(listing, "dropped.pdf");
+
+    EXPECT_EQ(listing.orientation, QPageLayout::Landscape);
+    EXPECT_EQ(FindWord(words, QStringLiteral("Nome")), nullptr);
+    EXPECT_EQ(FindWord(words, QStringLiteral("Gama")), nullptr);
+    EXPECT_NEAR(FindWord(words, QStringLiteral("Data"))->xMin, at(310), 2);
+    EXPECT_NEAR(FindWord(words, QStringLiteral("04/01/2026"))->xMin, at(310), 2);
+    EXPECT_NEAR(FindWord(words, QStringLiteral("Peso"))->xMax, at(620), 2);
+}
+
+TEST_F(ListingTest, EmptyListingsStillHaveHeaderAndFooter)
+{
+    QTableView noModel;
+    TF_Listagem5 bare;
+    bare.CriaRelatorio(&noModel);
+    render(bare, "bare.pdf");
+    QString page = PdfPages(lastPdf).value(0);
+    EXPECT_TRUE(page.contains(QStringLiteral("Listagem Pesagens")));
+    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("Página:\\s+1"))));
+    EXPECT_FALSE(page.contains(QStringLiteral("Codigo")));
+
+    query->Close();
+    query->SetSQL(QString::fromUtf8(kRows) + QStringLiteral(" LIMIT 0"));
+    query->Open();
+    QTableView grid;
+    setWidths(grid, {60, 150, 120, 100});
+    TF_Listagem5 noRows;
+    noRows.CriaRelatorio(&grid);
+    render(noRows, "norows.pdf");
+    const QStringList pages = PdfPages(lastPdf);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages.at(0).contains(QRegularExpression(QStringLiteral("Codigo\\s+Nome\\s+Data\\s+Peso"))));
+    EXPECT_FALSE(pages.at(0).contains(QStringLiteral("Alfa")));
+    EXPECT_TRUE(pages.at(0).contains(QStringLiteral("ZANTO - Sistemas Corporativos")));
+}

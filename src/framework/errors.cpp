@@ -4,14 +4,9 @@ void SilentAbort() { throw Abort{}; }
 
 Error::Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
 
-static QString composeServerMessage(const QString& sqlState, const QString& serverText)
-{
-    return sqlState.isEmpty() ? serverText : QStringLiteral("%1: %2").arg(sqlState, serverText);
-}
-
 DatabaseError::DatabaseError(const QString& sqlState, const QString& serverText,
                              const QString& statement, const QVariantMap& boundValues)
-    : Error(composeServerMessage(sqlState, serverText)), sqlState_(sqlState),
+    : Error(serverText.trimmed()), sqlState_(sqlState),
       serverText_(serverText), statement_(statement), bound_(boundValues)
 {
 }
@@ -19,6 +14,8 @@ DatabaseError::DatabaseError(const QString& sqlState, const QString& serverText,
 QString DatabaseError::technicalText() const
 {
     QStringList lines{message()};
+    if (!sqlState_.isEmpty())
+        lines << QStringLiteral("SQLSTATE: %1").arg(sqlState_);
     if (!statement_.isEmpty())
         lines << QString() << QStringLiteral("Comando:") << statement_;
     if (!bound_.isEmpty()) {

@@ -21,9 +21,9 @@ private:
     QString message_;
 };
 
-// A statement the server refused. `message()` is the server's own text (with the
-// SQLSTATE in front, as the server reports it); the technical text adds the
-// statement and the bound values. Passwords are never part of either.
+// A statement the server refused. `message()` is the server's own text; the technical
+// text adds the SQLSTATE, the statement and the bound values. Passwords are never part
+// of either.
 class DatabaseError : public Error {
 public:
     DatabaseError(const QString& sqlState, const QString& serverText, const QString& statement,

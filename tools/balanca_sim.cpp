@@ -1,0 +1,300 @@
+// balanca-sim: a scale indicator simulator for the demo and the tests. It sends reading
+// strings over TCP (a server on a loopback address) and over a pseudo-terminal, at a rate in
+// readings per second; the weight follows a truck scenario or is set by hand with commands
+// typed on standard input.
+#include "linhas_simulador.h"
+#include "scale/simulador.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void Dizer(const QString& texto)
+{
+    std::fprintf(stdout, "balanca-sim: %s\n", texto.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+[[noreturn]] void Falhar(const QString& texto)
+{
+    std::fprintf(stderr, "balanca-sim: %s\n", texto.toLocal8Bit().constData());
+    std::exit(2);
+}
+
+QString Visivel(const QByteArray& leitura)
+{
+    QString s;
+    for (char c : leitura) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == 2)
+            s += QStringLiteral("<STX>");
+        else if (u == 3)
+            s += QStringLiteral("<ETX>");
+        else if (u == '\r')
+            s += QStringLiteral("<CR>");
+        else if (u == '\n')
+            s += QStringLiteral("<LF>");
+        else if (u < 0x20 || u >= 0x7F)
+            s += QStringLiteral("<%1>").arg(u, 2, 16, QLatin1Char('0'));
+        else
+            s += QLatin1Char(c);
+    }
+    return s;
+}
+
+class Simulador : public QObject {
+public:
+    FormatoLeitura formato;
+    CenarioCaminhao cenario;
+    ServidorTcp* tcp = nullptr;
+    LinhaSerialPty* serial = nullptr;
+    bool verboso = false;
+
+    bool manual = false;
+    double pesoManual = 0;
+    bool movimentoManual = false;
+    double tara = 0;
+
+    void Iniciar(double leiturasPorSegundo)
+    {
+        relogio_.start();
+        connect(&tique_, &QTimer::timeout, this, [this] { Enviar(); });
+        DefinirTaxa(leiturasPorSegundo);
+        entrada_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+        connect(entrada_, &QSocketNotifier::activated, this, [this] { LerEntrada(); });
+    }
+
+    void DefinirTaxa(double leiturasPorSegundo)
+    {
+        tique_.start(qMax(1, int(std::lround(1000.0 / leiturasPorSegundo))));
+    }
+
+private:
+    Amostra Atual() const
+    {
+        const double t = relogio_.elapsed() / 1000.0;
+        if (!manual)
+            return cenario.Em(t);
+        if (!movimentoManual)
+            return {pesoManual, true};
+        const double amplitude = std::max(cenario.ruidoKg, 0.01 * std::fabs(pesoManual));
+        const double v = pesoManual + amplitude * std::sin(2 * M_PI * 0.8 * t);
+        return {std::round(v / cenario.resolucaoKg) * cenario.resolucaoKg, false};
+    }
+
+    void Enviar()
+    {
+        const Amostra a = Atual();
+        const QByteArray leitura = MontarLeitura(formato, a.peso, a.estavel, tara);
+        if (tcp)
+            tcp->Enviar(leitura);
+        if (serial)
+            serial->Enviar(leitura);
+        if (verboso)
+            Dizer(Visivel(leitura));
+    }
+
+    void LerEntrada()
+    {
+        char buf[512];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) { // end of input: keep running on the scenario or the last weight
+            entrada_->setEnabled(false);
+            return;
+        }
+        pendente_.append(buf, n);
+        qsizetype fim;
+        while ((fim = pendente_.indexOf('\n')) >= 0) {
+            const QString linha = QString::fromLocal8Bit(pendente_.left(fim));
+            pendente_.remove(0, fim + 1);
+            Executar(InterpretarComando(linha));
+        }
+        if (pendente_.size() > 4096)
+            pendente_.clear();
+    }
+
+    void Executar(const ComandoSimulador& c)
+    {
+        using T = ComandoSimulador::Tipo;
+        switch (c.tipo) {
+        case T::Nenhum: return;
+        case T::Peso:
+            manual = true;
+            pesoManual = c.valor;
+            movimentoManual = false;
+            Dizer(QStringLiteral("peso %1 kg, estável").arg(c.valor));
+            return;
+        case T::Movimento:
+            if (!manual) {
+                manual = true;
+                pesoManual = Atual().peso;
+            }
+            movimentoManual = true;
+            Dizer(QStringLiteral("peso %1 kg, em movimento").arg(pesoManual));
+            return;
+        case T::Estavel:
+            if (!manual) {
+                manual = true;
+                pesoManual = Atual().peso;
+            }
+            movimentoManual = false;
+            Dizer(QStringLiteral("peso %1 kg, estável").arg(pesoManual));
+            return;
+        case T::Cenario:
+            manual = false;
+            Dizer(QStringLiteral("cenário do caminhão"));
+            return;
+        case T::Tara:
+            tara = c.valor;
+            Dizer(QStringLiteral("tara %1 kg").arg(c.valor));
+            return;
+        case T::Taxa:
+            DefinirTaxa(c.valor);
+            Dizer(QStringLiteral("%1 leituras por segundo").arg(c.valor));
+            return;
+        case T::Ruido:
+            cenario.ruidoKg = c.valor;
+            Dizer(QStringLiteral("ruído %1 kg").arg(c.valor));
+            return;
+        case T::Ajuda: std::fputs(AjudaComandos().toLocal8Bit().constData(), stdout); std::fflush(stdout); return;
+        case T::Sair: QCoreApplication::quit(); return;
+        case T::Invalido: Dizer(c.erro); return;
+        }
+    }
+
+    QElapsedTimer relogio_;
+    QTimer tique_;
+    QSocketNotifier* entrada_ = nullptr;
+    QByteArray pendente_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("balanca-sim"));
+
+    QCommandLineParser op;
+    op.setApplicationDescription(QStringLiteral(
+        "Simulador de indicador de balança: envia leituras por TCP e por uma linha serial "
+        "(pseudo-terminal).\nPadrão: TCP 127.0.0.1:4001, formato Toledo contínuo, 10 leituras por "
+        "segundo, cenário de caminhão; é o que a configuração de demonstração lê.\n\n") + AjudaComandos());
+    op.addHelpOption();
+    const QCommandLineOption oTcp(QStringLiteral("tcp"), QStringLiteral("Endereço de loopback e porta TCP ([endereço:]porta)."),
+                                  QStringLiteral("endereço:porta"), QStringLiteral("127.0.0.1:4001"));
+    const QCommandLineOption oSemTcp(QStringLiteral("sem-tcp"), QStringLiteral("Não abre o servidor TCP."));
+    const QCommandLineOption oSerial(QStringLiteral("serial"), QStringLiteral("Cria a linha serial (pseudo-terminal) e mostra seu nome."));
+    const QCommandLineOption oLink(QStringLiteral("link"), QStringLiteral("Cria um link simbólico para a linha serial (implica --serial)."),
+                                   QStringLiteral("caminho"));
+    const QCommandLineOption oFormato(QStringLiteral("formato"), QStringLiteral("toledo ou generico."),
+                                      QStringLiteral("formato"), QStringLiteral("toledo"));
+    const QCommandLineOption oModelo(QStringLiteral("modelo"),
+                                     QStringLiteral("Leiaute genérico: {P<n>} peso com zeros, {B<n>} peso com brancos, "
+                                                    "{T<n>} tara, {S} estabilidade, {STX} {ETX} {CR} {LF}."),
+                                     QStringLiteral("modelo"), FormatoLeitura().modelo);
+    const QCommandLineOption oEstavel(QStringLiteral("estavel"), QStringLiteral("Caractere de peso estável ({S})."),
+                                      QStringLiteral("c"), QStringLiteral("E"));
+    const QCommandLineOption oMovimento(QStringLiteral("movimento"), QStringLiteral("Caractere de peso em movimento ({S})."),
+                                        QStringLiteral("c"), QStringLiteral("M"));
+    const QCommandLineOption oChecksum(QStringLiteral("checksum"), QStringLiteral("Toledo: envia o byte de checksum após o CR."));
+    const QCommandLineOption oKg(QStringLiteral("kg"), QStringLiteral("Toledo: liga o bit de kg da palavra de status B "
+                                                                       "(estável '0', movimento '8' em vez de ' ' e '(')."));
+    const QCommandLineOption oDecimais(QStringLiteral("decimais"), QStringLiteral("Casas decimais implícitas nos dígitos."),
+                                       QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption oFps(QStringLiteral("fps"), QStringLiteral("Leituras por segundo."), QStringLiteral("n"), QStringLiteral("10"));
+    const QCommandLineOption oRuido(QStringLiteral("ruido"), QStringLiteral("Ruído em kg enquanto o peso se move."),
+                                    QStringLiteral("kg"), QStringLiteral("20"));
+    const QCommandLineOption oResolucao(QStringLiteral("resolucao"), QStringLiteral("Resolução do indicador em kg."),
+                                        QStringLiteral("kg"), QStringLiteral("10"));
+    const QCommandLineOption oSemente(QStringLiteral("semente"), QStringLiteral("Semente do cenário."), QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption oManual(QStringLiteral("manual"), QStringLiteral("Começa com um peso fixo e estável (kg)."), QStringLiteral("kg"));
+    const QCommandLineOption oVerboso(QStringLiteral("verboso"), QStringLiteral("Mostra cada leitura enviada."));
+    op.addOptions({oTcp, oSemTcp, oSerial, oLink, oFormato, oModelo, oEstavel, oMovimento, oChecksum, oKg, oDecimais, oFps,
+                   oRuido, oResolucao, oSemente, oManual, oVerboso});
+    op.process(app);
+
+    auto numero = [&](const QCommandLineOption& o, double minimo) {
+        bool ok = false;
+        const double v = op.value(o).toDouble(&ok);
+        if (!ok || !std::isfinite(v) || v < minimo)
+            Falhar(QStringLiteral("valor inválido para --%1: %2").arg(o.names().first(), op.value(o)));
+        return v;
+    };
+
+    Simulador sim;
+    const QString formato = op.value(oFormato).toLower();
+    if (formato == QLatin1String("generico") || formato == QLatin1String("genérico"))
+        sim.formato.tipo = FormatoLeitura::Tipo::Generico;
+    else if (formato != QLatin1String("toledo"))
+        Falhar(QStringLiteral("formato desconhecido: %1 (toledo ou generico)").arg(op.value(oFormato)));
+    sim.formato.modelo = op.value(oModelo);
+    if (sim.formato.tipo == FormatoLeitura::Tipo::Generico)
+        if (auto erro = ErroNoModelo(sim.formato.modelo))
+            Falhar(QStringLiteral("modelo inválido: %1").arg(*erro));
+    if (op.value(oEstavel).size() != 1 || op.value(oMovimento).size() != 1)
+        Falhar(QStringLiteral("--estavel e --movimento levam um caractere cada"));
+    sim.formato.caracterEstavel = op.value(oEstavel).front();
+    sim.formato.caracterMovimento = op.value(oMovimento).front();
+    sim.formato.checksum = op.isSet(oChecksum);
+    sim.formato.bitKg = op.isSet(oKg);
+    sim.formato.casasDecimais = int(numero(oDecimais, 0));
+    sim.cenario = CenarioCaminhao(quint32(numero(oSemente, 0)), numero(oRuido, 0), numero(oResolucao, 0.001));
+    sim.verboso = op.isSet(oVerboso);
+    if (op.isSet(oManual)) {
+        sim.manual = true;
+        sim.pesoManual = numero(oManual, -1e9);
+    }
+
+    ServidorTcp tcp;
+    if (!op.isSet(oSemTcp)) {
+        QString texto = op.value(oTcp);
+        QString host = QStringLiteral("127.0.0.1");
+        const qsizetype dois = texto.lastIndexOf(u':');
+        if (dois >= 0) {
+            host = texto.left(dois);
+            texto = texto.mid(dois + 1);
+        }
+        bool ok = false;
+        const int porta = texto.toInt(&ok);
+        const QHostAddress endereco(host == QLatin1String("localhost") ? QStringLiteral("127.0.0.1") : host);
+        if (!ok || porta < 1 || porta > 65535)
+            Falhar(QStringLiteral("porta TCP inválida: %1").arg(op.value(oTcp)));
+        // A simulator reachable from the plant network could feed a real station a fake weight.
+        if (endereco.isNull() || !endereco.isLoopback())
+            Falhar(QStringLiteral("o servidor TCP só escuta em endereço de loopback (127.0.0.1, ::1): %1").arg(host));
+        QString erro;
+        if (!tcp.Escutar(endereco, quint16(porta), &erro))
+            Falhar(QStringLiteral("não foi possível escutar em %1:%2: %3").arg(host).arg(porta).arg(erro));
+        sim.tcp = &tcp;
+        Dizer(QStringLiteral("TCP %1:%2").arg(endereco.toString()).arg(porta));
+        QObject::connect(&tcp, &ServidorTcp::mudouClientes,
+                         [](int n) { Dizer(QStringLiteral("%1 cliente(s) TCP").arg(n)); });
+    }
+
+    LinhaSerialPty serial;
+    if (op.isSet(oSerial) || op.isSet(oLink)) {
+        QString erro;
+        if (!serial.Abrir(op.value(oLink), &erro))
+            Falhar(QStringLiteral("linha serial: %1").arg(erro));
+        sim.serial = &serial;
+        Dizer(QStringLiteral("serial %1").arg(serial.Escravo()) +
+              (serial.Link().isEmpty() ? QString() : QStringLiteral(" (link %1)").arg(serial.Link())));
+    }
+    if (!sim.tcp && !sim.serial)
+        Falhar(QStringLiteral("nenhuma linha: use --serial ou deixe o TCP ligado"));
+
+    sim.Iniciar(numero(oFps, 0.01));
+    Dizer(QStringLiteral("%1, %2 leituras por segundo, %3")
+              .arg(sim.formato.tipo == FormatoLeitura::Tipo::Toledo ? QStringLiteral("Toledo") : QStringLiteral("genérico"))
+              .arg(op.value(oFps))
+              .arg(sim.manual ? QStringLiteral("peso manual %1 kg").arg(sim.pesoManual) : QStringLiteral("cenário do caminhão")));
+    return app.exec();
+}

@@ -140,12 +140,12 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     connect(B_Sair, &QToolButton::clicked, this, [this] { Guard([this] { B_SairClick(); }); });
     connect(B_Imprime, &QToolButton::clicked, this, [this] { Guard([this] { B_ImprimeClick(); }); });
     connect(B_SalvarPDF, &QToolButton::clicked, this, [this] { Guard([this] { B_SalvarPDFClick(); }); });
-    connect(B_Primeira, &QToolButton::clicked, this, [this] { ppViewer1->setCurrentPage(1); });
+    connect(B_Primeira, &QToolButton::clicked, this, [this] { goToPage(1); });
     connect(B_Anterior, &QToolButton::clicked, this,
-            [this] { ppViewer1->setCurrentPage(std::max(1, ppViewer1->currentPage() - 1)); });
+            [this] { goToPage(std::max(1, ppViewer1->currentPage() - 1)); });
     connect(B_Proxima, &QToolButton::clicked, this,
-            [this] { ppViewer1->setCurrentPage(std::min(PageCount(), ppViewer1->currentPage() + 1)); });
-    connect(B_Ultima, &QToolButton::clicked, this, [this] { ppViewer1->setCurrentPage(PageCount()); });
+            [this] { goToPage(std::min(PageCount(), ppViewer1->currentPage() + 1)); });
+    connect(B_Ultima, &QToolButton::clicked, this, [this] { goToPage(PageCount()); });
     connect(AdrockComboBox1, &QComboBox::activated, this,
             [this](int index) { Guard([this, index] { AdrockComboBox1Change(index); }); });
     connect(ppViewer1, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
@@ -199,6 +199,13 @@ void TF_Preview::Produce()
         document_ = std::make_unique<ReportDocument>(report_->Build());
     ppViewer1->updatePreview();
     Executed = true;
+    ppViewer1StatusChange();
+}
+
+void TF_Preview::goToPage(int page)
+{
+    ppViewer1->setCurrentPage(page);
+    // The viewer tells only of page changes it makes by scrolling.
     ppViewer1StatusChange();
 }
 
@@ -276,7 +283,7 @@ void TF_Preview::NumEdit1Exit()
 {
     const int page = int(NumEdit1->Value());
     if (page >= 1 && page <= PageCount())
-        ppViewer1->setCurrentPage(page);
+        goToPage(page);
     else
         ppViewer1StatusChange();  // the box shows the page that is shown
 }
@@ -347,7 +354,7 @@ bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     case Qt::Key_PageUp:
         if (shownTop <= top && page > 1) {
-            ppViewer1->setCurrentPage(page - 1);
+            goToPage(page - 1);
             showPageBottom(page - 1);
         } else
             scrollBy(-10);
@@ -355,7 +362,7 @@ bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_PageDown:
         if (shownBottom >= bottom) {
             if (page < PageCount()) {
-                ppViewer1->setCurrentPage(page + 1);
+                goToPage(page + 1);
                 showPageTop(page + 1);
             }
         } else
@@ -363,12 +370,12 @@ bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     case Qt::Key_Home:
         if (ctrl)
-            ppViewer1->setCurrentPage(1);
+            goToPage(1);
         showPageTop(ctrl ? 1 : page);
         return true;
     case Qt::Key_End:
         if (ctrl) {
-            ppViewer1->setCurrentPage(PageCount());
+            goToPage(PageCount());
             showPageBottom(PageCount());
         } else
             showPageBottom(page);

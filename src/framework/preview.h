@@ -63,6 +63,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void goToPage(int page);
     QGraphicsView* view() const;
     // The current page's top and bottom in the view's scroll coordinates.
     std::pair<int, int> pageSpan(int page) const;

@@ -8,21 +8,7 @@
 
 namespace {
 
-// Rows held in memory: field "N" is the row number, "TEXTO" a text per row.
-class RowsData : public ReportDataSource {
-public:
-    explicit RowsData(QStringList texts) : texts_(std::move(texts)) {}
-    int RowCount() const override { return texts_.size(); }
-    QString Text(int row, const QString& field, const QString&) const override
-    {
-        if (field == QLatin1String("N"))
-            return QStringLiteral("R%1").arg(row + 1, 4, 10, QLatin1Char('0'));
-        return texts_.at(row);
-    }
-
-private:
-    QStringList texts_;
-};
+using RowsData = MemoryRows;
 
 class ReportTest : public ::testing::Test {
 protected:

@@ -66,3 +66,22 @@ inline const PdfWord* FindWord(const QVector<PdfWord>& words, const QString& tex
 
 // Points on the page from report units (1/96 inch).
 inline double UnitsToPoints(double units) { return units * 72.0 / 96.0; }
+
+#include "framework/report.h"
+
+// Rows held in memory for reports that need no database: field "N" is "R0001", "R0002", ...;
+// any other field the row's text.
+class MemoryRows : public ReportDataSource {
+public:
+    explicit MemoryRows(QStringList texts) : texts_(std::move(texts)) {}
+    int RowCount() const override { return int(texts_.size()); }
+    QString Text(int row, const QString& field, const QString&) const override
+    {
+        if (field == QLatin1String("N"))
+            return QStringLiteral("R%1").arg(row + 1, 4, 10, QLatin1Char('0'));
+        return texts_.at(row);
+    }
+
+private:
+    QStringList texts_;
+};

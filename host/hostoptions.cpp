@@ -4,6 +4,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace {
+// The server's first line says what went wrong; the rest (statement position, SQLSTATE) is noise
+// on a terminal.
+QString firstLine(const QSqlError& error)
+{
+    return error.databaseText().trimmed().section(QLatin1Char('\n'), 0, 0).simplified();
+}
+}
+
 std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QString* error)
 {
     QCommandLineParser parser;
@@ -78,11 +87,11 @@ QString OpenHostDatabase(const HostOptions& options, QSqlDatabase& db, const QSt
     if (!options.user.isEmpty()) db.setUserName(options.user);
     if (!password.isEmpty()) db.setPassword(password);
     if (!db.open())
-        return QStringLiteral("cannot connect to the database: %1").arg(db.lastError().databaseText().trimmed());
+        return QStringLiteral("cannot connect to the database: %1").arg(firstLine(db.lastError()));
     QSqlQuery check(db);
     if (!check.exec(QStringLiteral("SELECT 1 FROM zanto.zanto_session LIMIT 1")))
         return QStringLiteral("the database has no weighing schema (zanto.zanto_session): %1")
-            .arg(check.lastError().databaseText().trimmed());
+            .arg(firstLine(check.lastError()));
     return {};
 }
 
@@ -111,7 +120,7 @@ QString WriteSessionRows(const HostOptions& options, QSqlDatabase& db)
         insert.bindValue(QStringLiteral(":c_value"), value);
         if (!insert.exec())
             return QStringLiteral("cannot write the session parameters: %1")
-                .arg(insert.lastError().databaseText().trimmed());
+                .arg(firstLine(insert.lastError()));
     }
     return {};
 }

@@ -71,8 +71,13 @@ TEST_F(HostProgramTest, UnusableDatabaseEndsWithOneLineAndFailure)
     for (const auto& c : cases) {
         const auto [status, err] = runHost(connection(c.dbname, QStringLiteral("host_tester")), c.password);
         EXPECT_NE(status, 0);
-        EXPECT_TRUE(err.contains(c.expected)) << err.toStdString();
-        EXPECT_EQ(err.trimmed().count(QLatin1Char('\n')), 0) << err.toStdString();
+        // Qt may add its own warnings on stderr; the program itself says one line.
+        QStringList own;
+        for (const QString& line : err.split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("balancao: ")))
+                own << line;
+        ASSERT_EQ(own.size(), 1) << err.toStdString();
+        EXPECT_TRUE(own[0].contains(c.expected)) << err.toStdString();
         EXPECT_FALSE(err.contains(c.password)) << "the password is never printed";
     }
     db->exec(QStringLiteral("DROP ROLE host_tester"));

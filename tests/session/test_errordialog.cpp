@@ -3,6 +3,8 @@
 #include "framework/modal.h"
 #include "session/connection.h"
 #include "session/errordialog.h"
+#include "session/inconsistency.h"
+#include "framework/query.h"
 #include "support/testdb.h"
 
 #include <QApplication>
@@ -62,4 +64,29 @@ TEST_F(ErrorDialogTest, WithoutTheServerTheRawTextIsShownOnce)
     F_Erro = previous;
     Database1().Params().clear();
     Database1().Bind(db->connection());
+}
+
+TEST_F(ErrorDialogTest, AccountingFailureListsInconsistenciesInsteadOfTheDialog)
+{
+    const Error posting(QStringLiteral("ERROR:  P0001: CTB_ONLINE - lançamento contábil não gerado"));
+    {
+        // Nothing recorded by the server: nothing is shown at all.
+        ModalScript modal;
+        dialog.Translate(nullptr, posting);
+        EXPECT_TRUE(modal.shown().isEmpty());
+    }
+    db->exec(QStringLiteral("INSERT INTO zanto_fis.inconsistencia_contabil_pendente "
+                            "(codigo_empresa, data, chave, especie, documento, descricao_erro) VALUES "
+                            "(1, '2026-12-14 10:00', 'K1', 'NF', '123', 'Conta contábil não encontrada')"));
+    int rowsListed = -1;
+    ModalScript modal([&](QWidget& window) {
+        if (auto* list = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(&window))
+            rowsListed = list->Q_Inconsistencia->RecordCount();
+        return 0;
+    });
+    dialog.Translate(nullptr, posting);
+    EXPECT_EQ(modal.shown(), QList<QString>{QStringLiteral("F_ProcessarContabilizacaoInconsistencia")});
+    EXPECT_EQ(rowsListed, 1);
+    EXPECT_EQ(db->value(QStringLiteral("SELECT count(*) FROM zanto_fis.inconsistencia_contabilizacao")).toInt(), 0)
+        << "the record is cleared after the list";
 }

@@ -156,6 +156,7 @@ TEST_F(UtilsTest, RegistroAlteradoFollowsTheRecordState)
 {
     EXPECT_FALSE(RegistroAlterado(nullptr));
     Query q;
+    q.SetCachedUpdates(true);
     q.SetSQL(QStringLiteral("SELECT CAST(NULL AS text) AS \"PLACA\", CAST(NULL AS integer) AS \"QTDE\" WHERE false"));
     EXPECT_FALSE(RegistroAlterado(&q)) << "closed";
     q.Open();

@@ -352,7 +352,10 @@ std::optional<double> ConverterNumero(QStringView texto, QChar decimal)
         return std::nullopt;
     double v;
     if (grande) {
-        v = QLocale::c().toDouble(QLatin1String(ascii.constData(), ascii.size()));
+        bool ok = false;
+        v = QLocale::c().toDouble(QLatin1String(ascii.constData(), ascii.size()), &ok);
+        if (!ok || !std::isfinite(v))
+            return std::nullopt;
     } else {
         v = double(mantissa) / Potencia10(fracionarios);
     }

@@ -6,6 +6,7 @@
 // A click on a column title emits TitleClicked with the column's field name, which the form
 // binds to its re-ordering (CliqueTitulo).
 #include <QColor>
+#include <QHash>
 #include <QHeaderView>
 #include <QList>
 #include <QSet>

@@ -1,0 +1,267 @@
+#include "framework/bandedgrid.h"
+
+#include "framework/query.h"
+#include "framework/querymodel.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+// Two header rows: band captions on top, column titles below. Without bands it is a plain
+// one-row header.
+class BandedGrid::BandHeader : public QHeaderView {
+public:
+    explicit BandHeader(BandedGrid* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+    }
+
+    int rowHeight() const { return QHeaderView::sizeHint().height(); }
+    int bandHeight() const { return grid_->BandCount() > 0 ? rowHeight() : 0; }
+
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        s.setHeight(rowHeight() + bandHeight());
+        return s;
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        QHeaderView::paintSection(painter, rect.adjusted(0, bandHeight(), 0, 0), logicalIndex);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        QHeaderView::paintEvent(event);
+        if (grid_->BandCount() == 0 || count() == 0)
+            return;
+        QPainter painter(viewport());
+        // Runs of neighbouring visible columns under the same band share one band cell.
+        int visual = 0;
+        while (visual < count()) {
+            const int logical = logicalIndex(visual);
+            if (isSectionHidden(logical)) {
+                ++visual;
+                continue;
+            }
+            const int band = grid_->ColumnBand(logical);
+            const int left = sectionViewportPosition(logical);
+            int right = left + sectionSize(logical);
+            int next = visual + 1;
+            for (; next < count(); ++next) {
+                const int l = logicalIndex(next);
+                if (isSectionHidden(l))
+                    continue;
+                if (grid_->ColumnBand(l) != band)
+                    break;
+                right = sectionViewportPosition(l) + sectionSize(l);
+            }
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            option.rect = QRect(left, 0, right - left, bandHeight());
+            option.section = 0;
+            option.textAlignment = Qt::AlignCenter;
+            option.text = band >= 0 ? grid_->BandCaption(band) : QString();
+            style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+            visual = next;
+        }
+    }
+
+private:
+    BandedGrid* grid_;
+};
+
+// Row colours, the selected row's colours and the read-only columns.
+class BandedGrid::RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(BandedGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        if (!grid_->IsColumnEditable(index.column()))
+            return nullptr;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->state & QStyle::State_Selected)
+            return;  // the palette's highlight colours
+        const RowColors colors = grid_->ColorsOfRow(index.row());
+        if (colors.text.isValid())
+            option->palette.setColor(QPalette::Text, colors.text);
+        if (colors.background.isValid())
+            option->backgroundBrush = colors.background;
+    }
+
+private:
+    BandedGrid* grid_;
+};
+
+BandedGrid::BandedGrid(QWidget* parent) : QTableView(parent)
+{
+    header_ = new BandHeader(this);
+    setHorizontalHeader(header_);
+    setItemDelegate(new RowDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    QPalette pal = palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Highlight, SelectedBackground());
+        pal.setColor(group, QPalette::HighlightedText, SelectedText());
+    }
+    setPalette(pal);
+    connect(header_, &QHeaderView::sectionClicked, this,
+            [this](int logical) { emit TitleClicked(ColumnField(logical), logical); });
+}
+
+BandedGrid::~BandedGrid() = default;
+
+void BandedGrid::SetQueryModel(QueryModel* model)
+{
+    queryModel_ = model;
+    setModel(model);
+    if (model)
+        model->BindSelection(selectionModel());
+    header_->updateGeometry();
+}
+
+Query* BandedGrid::DataSet() const
+{
+    return queryModel_ ? queryModel_->GetQuery() : nullptr;
+}
+
+int BandedGrid::BandCount() const { return int(bands_.size()); }
+
+QString BandedGrid::BandCaption(int band) const
+{
+    return band >= 0 && band < bands_.size() ? bands_[band] : QString();
+}
+
+int BandedGrid::AddBand(const QString& caption)
+{
+    bands_.append(caption);
+    header_->updateGeometry();
+    updateGeometries();
+    header_->viewport()->update();
+    return int(bands_.size()) - 1;
+}
+
+void BandedGrid::SetBandCaption(int band, const QString& caption)
+{
+    if (band < 0 || band >= bands_.size())
+        return;
+    bands_[band] = caption;
+    header_->viewport()->update();
+}
+
+void BandedGrid::ClearBands()
+{
+    bands_.clear();
+    columnBand_.clear();
+    header_->updateGeometry();
+    updateGeometries();
+    header_->viewport()->update();
+}
+
+void BandedGrid::SetColumnBand(int logicalColumn, int band)
+{
+    if (band < 0 || band >= bands_.size())
+        columnBand_.remove(logicalColumn);
+    else
+        columnBand_.insert(logicalColumn, band);
+    header_->viewport()->update();
+}
+
+int BandedGrid::ColumnBand(int logicalColumn) const { return columnBand_.value(logicalColumn, -1); }
+
+int BandedGrid::ColumnOfField(const QString& field) const
+{
+    return queryModel_ ? queryModel_->ColumnOfField(field) : -1;
+}
+
+QString BandedGrid::ColumnField(int logicalColumn) const
+{
+    return queryModel_ ? queryModel_->ColumnField(logicalColumn) : QString();
+}
+
+QString BandedGrid::ColumnCaption(int logicalColumn) const
+{
+    return queryModel_ ? queryModel_->ColumnCaption(logicalColumn) : QString();
+}
+
+void BandedGrid::SetColumnReadOnly(int logicalColumn, bool readOnly)
+{
+    if (readOnly)
+        readOnlyColumns_.insert(logicalColumn);
+    else
+        readOnlyColumns_.remove(logicalColumn);
+}
+
+bool BandedGrid::IsColumnReadOnly(int logicalColumn) const
+{
+    return readOnlyColumns_.contains(logicalColumn);
+}
+
+void BandedGrid::SetReadOnly(bool readOnly)
+{
+    readOnly_ = readOnly;
+}
+
+bool BandedGrid::IsColumnEditable(int logicalColumn) const
+{
+    return !readOnly_ && !readOnlyColumns_.contains(logicalColumn) &&
+           !(queryModel_ && queryModel_->IsColumnReadOnly(logicalColumn));
+}
+
+void BandedGrid::SetRowColors(RowColorFunction colors)
+{
+    rowColors_ = std::move(colors);
+    viewport()->update();
+}
+
+RowColors BandedGrid::ColorsOfRow(int row) const
+{
+    return rowColors_ ? rowColors_(row) : RowColors{};
+}
+
+int BandedGrid::MoveToNextColumn()
+{
+    if (!model() || model()->columnCount() == 0)
+        return -1;
+    QModelIndex current = currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    if (model()->rowCount() == 0)
+        return -1;
+    const int count = header_->count();
+    const int startVisual = current.isValid() ? header_->visualIndex(current.column()) : -1;
+    for (int step = 1; step <= count; ++step) {
+        const int visual = (startVisual + step) % count;
+        const int logical = header_->logicalIndex(visual);
+        if (!isColumnHidden(logical)) {
+            setCurrentIndex(model()->index(row, logical));
+            return logical;
+        }
+    }
+    return current.isValid() ? current.column() : -1;
+}
+
+void BandedGrid::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier && state() != QAbstractItemView::EditingState) {
+        MoveToNextColumn();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}

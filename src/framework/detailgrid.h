@@ -1,0 +1,110 @@
+#pragma once
+// TF_DetailGrid5: the base of forms that show and edit one row of a list. A list opens it
+// with NovoRegistro / AlteraRegistro / ConsultaRegistro on its own main query, or deletes
+// the current row with ExcluiRegistro without showing it. Saving and deleting run in one
+// transaction of the shared connection. A user without the right to change rows sees the
+// row with the form's actions switched off (the read-only switch), until the next
+// NovoRegistro gives the saved states back.
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <functional>
+
+class FormToolBar;
+class KeyPreview;
+class Query;
+class QMenu;
+class TMenuItem;
+class TSpeedButton;
+
+// One saved control state of the read-only switch.
+struct TSavedObject {
+    QPointer<QObject> SavedObject;
+    QString SavedClass;  // "TSpeedButton", "TMenuItem" or "BandedGrid"
+    bool Enabled = false;
+    bool ReadOnly = false;
+    std::function<void(QObject* Sender)> OnShow;  // entry 0 only
+};
+
+class TF_DetailGrid5 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_DetailGrid5(QWidget* parent = nullptr);
+    ~TF_DetailGrid5() override;
+
+    TSpeedButton *B_Novo, *B_Grava, *B_Sair;
+    QMenu *PopupMenu1, *PopupMenu2;
+    TMenuItem *Novo1, *Grava1, *Sair1, *Adiciona1, *Modifica1, *Exclui1;
+
+    Query* MainTable = nullptr;  // the list's own query, not a copy
+    bool NO_Insert = false;
+    bool NO_Update = false;
+    bool NO_Delete = false;
+    QWidget* FirstTabField = nullptr;
+    // Called inside the save (false) and delete (true) transactions, after the changes reached
+    // the database and before the commit.
+    std::function<void(bool)> OnCommit;
+    // The form's show handler (FormShow by default); the read-only switch takes it away.
+    std::function<void(QObject* Sender)> OnShow;
+
+    FormToolBar* ToolBar() const { return toolBar_; }
+    QWidget* ClientArea() const { return client_; }
+
+    // --- entry operations
+    void NovoRegistro(Query& MTable);
+    void AlteraRegistro(Query& MTable);
+    void ConsultaRegistro(Query& MTable);
+    void ExcluiRegistro(Query& MTable, bool Pergunta, int Retorno);
+
+    // --- row operations
+    virtual void Novo();
+    virtual void Altera();
+    virtual void Grava();
+    virtual void Cancela();
+    virtual void ExecutaOnExit();
+    virtual void CliqueTitulo(const QString& fieldName);
+
+    // The exit handler of a field that edits the row: it runs when the field loses the focus,
+    // and once before every save. A handler that raises keeps the focus in the field.
+    void SetOnExit(QWidget* field, std::function<void(QWidget* Sender)> handler);
+
+    // --- handlers (a derived form calls the base first)
+    virtual void FormCreate();
+    virtual void FormShow();
+    virtual void FormActivate();
+    virtual void FormClose(bool& CanClose);
+    virtual void FormKeyPress(QWidget* control, QChar& Key);
+    virtual void B_NovoClick();
+    virtual void B_GravaClick();
+    virtual void B_SairClick();
+    virtual void Novo1Click();
+    virtual void Grava1Click();
+    virtual void Sair1Click();
+
+    // The saved control states (entry 0: the show handler).
+    int SavedObjectsCount() const { return SavedObjectsCount_; }
+    const QList<TSavedObject>& SavedObjects() const { return SavedObjects_; }
+    bool SaveObjectsNow() const { return SaveObjectsNow_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void readPermissions();
+    void restoreSavedStates();
+    void cancelOpenRow();
+    QString text(const char* key) const;
+
+    QList<TSavedObject> SavedObjects_;
+    int SavedObjectsCount_ = 0;
+    bool SaveObjectsNow_ = false;
+    bool closing_ = false;
+    QHash<QWidget*, std::function<void(QWidget*)>> exitHandlers_;
+    FormToolBar* toolBar_;
+    QWidget* client_;
+    KeyPreview* keyPreview_;
+};

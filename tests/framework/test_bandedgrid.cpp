@@ -1,0 +1,149 @@
+// The banded grid over a query, and the date editor that can be empty.
+#include "framework/bandedgrid.h"
+#include "framework/dateedit.h"
+#include "framework/query.h"
+#include "framework/querymodel.h"
+#include "support/testdb.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+class BandedGridTest : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        query.SetSQL(QStringLiteral(
+            "SELECT * FROM (VALUES (1, 'AAA1111', 500.0), (2, 'BBB2222', 800.0), (3, 'CCC3333', 900.0)) "
+            "v (\"ID\", \"Placa\", \"Tara (Kg)\") ORDER BY 1"));
+        query.SetCachedUpdates(true);
+        query.Open();
+        model = std::make_unique<QueryModel>(&query);
+        grid.SetQueryModel(model.get());
+        grid.resize(500, 200);
+    }
+    Query query;
+    std::unique_ptr<QueryModel> model;
+    BandedGrid grid;
+};
+
+QColor pixelOf(BandedGrid& grid, int row, int column)
+{
+    const QImage image = grid.viewport()->grab().toImage();
+    const QRect cell = grid.visualRect(grid.model()->index(row, column));
+    return image.pixelColor(cell.right() - 2, cell.center().y());  // right of the text
+}
+}
+
+TEST_F(BandedGridTest, BandsStandAboveTheirColumns)
+{
+    const int plain = grid.horizontalHeader()->sizeHint().height();
+    EXPECT_EQ(grid.BandCount(), 0);
+    const int pesagem = grid.AddBand(QStringLiteral("Pesagem"));
+    const int pesos = grid.AddBand(QStringLiteral("Pesos"));
+    grid.SetColumnBand(0, pesagem);
+    grid.SetColumnBand(1, pesagem);
+    grid.SetColumnBand(2, pesos);
+    EXPECT_EQ(grid.BandCount(), 2);
+    EXPECT_EQ(grid.BandCaption(pesos), "Pesos");
+    EXPECT_EQ(grid.ColumnBand(2), pesos);
+    EXPECT_EQ(grid.ColumnBand(7), -1);
+    EXPECT_EQ(grid.horizontalHeader()->sizeHint().height(), 2 * plain);
+    grid.SetBandCaption(pesos, QStringLiteral("Pesos (Kg)"));
+    EXPECT_EQ(grid.BandCaption(pesos), "Pesos (Kg)");
+    grid.SetColumnBand(2, -1);
+    EXPECT_EQ(grid.ColumnBand(2), -1);
+    // Settings are by column and survive a reopen of the query.
+    query.Close();
+    query.Open();
+    EXPECT_EQ(grid.ColumnBand(1), pesagem);
+    EXPECT_EQ(grid.ColumnField(2), "Tara (Kg)");
+    EXPECT_EQ(grid.ColumnOfField(QStringLiteral("placa")), 1);
+    EXPECT_EQ(grid.DataSet(), &query);
+    grid.show();
+    EXPECT_FALSE(grid.grab().isNull());  // painting the two header rows does not fail
+}
+
+TEST_F(BandedGridTest, EnterMovesToTheNextVisibleColumnAndWraps)
+{
+    grid.setColumnHidden(1, true);
+    grid.show();
+    grid.setFocus();
+    grid.setCurrentIndex(model->index(2, 0));
+    QTest::keyClick(&grid, Qt::Key_Return);
+    EXPECT_EQ(grid.currentIndex().column(), 2);
+    QTest::keyClick(&grid, Qt::Key_Enter);
+    EXPECT_EQ(grid.currentIndex().column(), 0);
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_EQ(query.RecNo(), 2);
+}
+
+TEST_F(BandedGridTest, ReadOnlyColumnsAndGridOpenNoEditor)
+{
+    auto editorFor = [&](int column) {
+        QStyleOptionViewItem option;
+        std::unique_ptr<QWidget> editor(grid.itemDelegate()->createEditor(grid.viewport(), option, model->index(0, column)));
+        return editor != nullptr;
+    };
+    grid.SetColumnReadOnly(0, true);
+    EXPECT_FALSE(editorFor(0));
+    EXPECT_TRUE(editorFor(1));
+    EXPECT_TRUE(grid.IsColumnReadOnly(0));
+    EXPECT_FALSE(grid.IsColumnReadOnly(1));
+    grid.SetReadOnly(true);
+    EXPECT_FALSE(editorFor(1));
+    EXPECT_FALSE(grid.IsColumnEditable(2));
+    grid.SetReadOnly(false);
+    grid.SetColumnReadOnly(0, false);
+    EXPECT_TRUE(editorFor(0));
+}
+
+TEST_F(BandedGridTest, TitleClickNamesTheField)
+{
+    QSignalSpy spy(&grid, &BandedGrid::TitleClicked);
+    grid.show();
+    const int x = grid.horizontalHeader()->sectionViewportPosition(2) + 5;
+    QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), "Tara (Kg)");
+    EXPECT_EQ(spy.at(0).at(1).toInt(), 2);
+}
+
+TEST_F(BandedGridTest, RowColoursAndTheSelectedRow)
+{
+    grid.SetRowColors([](int row) {
+        return row == 1 ? RowColors{Qt::white, QColor(200, 0, 0)} : RowColors{};
+    });
+    grid.show();
+    grid.setCurrentIndex(model->index(0, 0));
+    grid.selectRow(0);
+    EXPECT_EQ(pixelOf(grid, 1, 1), QColor(200, 0, 0));
+    EXPECT_EQ(pixelOf(grid, 0, 1), QColor(10, 36, 106));
+    EXPECT_EQ(grid.palette().color(QPalette::HighlightedText), QColor(Qt::white));
+    EXPECT_NE(pixelOf(grid, 2, 1), QColor(200, 0, 0));
+}
+
+TEST(DateEdit, CanBeEmpty)
+{
+    DateEdit edit;
+    EXPECT_TRUE(edit.IsEmpty());
+    EXPECT_FALSE(edit.Value().isValid());
+    EXPECT_EQ(edit.text().trimmed(), "");
+    const QDateTime day(QDate(2024, 1, 31), QTime(0, 0));
+    edit.SetValue(day);
+    EXPECT_EQ(edit.Value(), day);
+    EXPECT_EQ(edit.text(), "31/01/2024");
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    EXPECT_TRUE(edit.IsEmpty());
+    edit.SetValue(day);
+    edit.SetValue(QDateTime());
+    EXPECT_TRUE(edit.IsEmpty());
+    edit.stepUp();
+    EXPECT_EQ(edit.Value().date(), QDate::currentDate());
+}

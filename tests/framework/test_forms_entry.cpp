@@ -10,6 +10,7 @@
 #include "support/testdb.h"
 #include "test_forms_support.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -204,4 +205,43 @@ TEST_F(ListForm, TextsFollowTheLanguageDispatcher)
     EXPECT_EQ(list.Exclui1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
     EXPECT_EQ(list.Sair1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
     EXPECT_FALSE(list.B_Pesquisa_Principal->isVisibleTo(&list));
+}
+
+TEST_F(ListForm, TitleClicksReorderTheList)
+{
+    auto list = open(false);
+    auto* grid = new BandedGrid(list->ClientArea());
+    grid->SetQueryModel(list->DS_MainTable);
+    QObject::connect(grid, &BandedGrid::TitleClicked, list.get(), [&](const QString& field) { list->CliqueTitulo(field); });
+    grid->show();
+    const int lines = int(list->MainTable->SQL().size());
+    emit grid->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(list->MainTable->SQL().last(), "ORDER BY \"PLACA\"");
+    emit grid->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(list->MainTable->SQL().size(), lines + 3);  // marker lines written once
+    EXPECT_TRUE(list->MainTable->Active());
+
+    // The direction variant: the current column, reversed on each click.
+    for (const char* expected : {"ORDER BY \"PLACA\" ASC", "ORDER BY \"PLACA\" DESC", "ORDER BY \"PLACA\" ASC"}) {
+        grid->setCurrentIndex(list->DS_MainTable->index(0, 1));
+        list->CliqueTituloCxGrid(grid);
+        EXPECT_EQ(list->MainTable->SQL().last(), expected);
+    }
+    EXPECT_EQ(list->MainTable->AsString(QStringLiteral("PLACA")), "AAA1111");
+}
+
+TEST(SingleForm, EscapeAndTheExitButtonClose)
+{
+    TF_Single_Form5 form;
+    EXPECT_EQ(form.windowTitle(), "<Inserir um Título>");
+    EXPECT_EQ(form.B_Sair->toolTip(), "Fechar a tela");
+    EXPECT_EQ(form.Sair1->shortcut(), QKeySequence(Qt::Key_Escape));
+    auto* edit = new QLineEdit(form.ClientArea());
+    ShowActive(form);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    ShowActive(form);
+    form.B_Sair->click();
+    EXPECT_FALSE(form.isVisible());
 }

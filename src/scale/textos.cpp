@@ -249,7 +249,14 @@ std::optional<QString> FormatarMascaraNumerica(double valor, const QString& masc
     if (!std::isfinite(valor))
         return std::nullopt;
     if (mascara.isEmpty()) {
-        // No picture: the general format, 15 significant digits.
+        // No picture: the general format, 15 significant digits (whole weights, the usual
+        // case, without going through the general number formatter).
+        if (valor == std::trunc(valor) && std::fabs(valor) < 1e15) {
+            QString inteiro = DigitosArredondados(valor, 0);
+            if (valor < 0)
+                inteiro.prepend(u'-');
+            return inteiro;
+        }
         QString r = QString::number(valor, 'g', 15);
         if (r.contains(u'e'))
             r = r.toUpper();

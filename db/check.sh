@@ -86,11 +86,15 @@ INSERT INTO zanto.zanto_session (name, n_value, c_value) VALUES ('*BDE*LANGUAGE'
 INSERT INTO zanto_fis.inconsistencia_contabil_pendente (codigo_empresa, chave, descricao_erro)
   VALUES (9001, 'A-1', 'falha de A');
 \! PGPASSWORD='$PASS_B' psql -X -q -At -U '$ROLE_B' -d '$DB' -c "CALL pkg_inconsistencia_contabil.grava_inconsistencia()" -c "SELECT 'B=' || (SELECT count(*) FROM zanto.zanto_session) || ',' || (SELECT count(*) FROM zanto_fis.inconsistencia_contabilizacao) || ',' || (SELECT count(*) FROM zanto_fis.inconsistencia_contabil_pendente)" > '$WORK/b.out' 2>&1
-SELECT sessao FROM zanto.zanto_session;
+SELECT zanto.sessao_atual();
 SQL
 )"
 grep -qx 'B=0,0,0' "$WORK/b.out" || { cat "$WORK/b.out"; echo "FAILED: a second session sees the first one's rows"; exit 1; }
-if as_b -c "INSERT INTO zanto.zanto_session (sessao, name) VALUES ('$KEY_A', 'x')" >/dev/null 2>&1; then
+[ "$(su_psql -d "$DB" -At -c "SELECT count(*) FROM zanto.zanto_session")" = 0 ] \
+  || { echo "FAILED: a superuser's session sees another session's rows"; exit 1; }
+[ "$(su_psql -d "$DB" -At -c "SELECT count(*) FROM zanto.zanto_session_dados WHERE sessao = '$KEY_A'")" = 1 ] \
+  || { echo "FAILED: the first session's row was not stored under its key"; exit 1; }
+if as_b -c "INSERT INTO zanto.zanto_session_dados (sessao, name) VALUES ('$KEY_A', 'x')" >/dev/null 2>&1; then
   echo "FAILED: a session wrote a row under another session's key"; exit 1
 fi
 if [ "$(as_b -At -c "UPDATE zanto.zanto_session SET c_value = 'x' RETURNING 1" | wc -l)" != 0 ]; then

@@ -27,5 +27,8 @@ BEGIN
   FOREACH t IN ARRAY somente_leitura LOOP
     EXECUTE format('REVOKE INSERT, UPDATE, DELETE ON %s FROM zanto_user', t);
   END LOOP;
+  -- Session-private rows are reached through their views only.
+  REVOKE ALL ON zanto.zanto_session_dados, zanto_fis.inconsistencia_contabilizacao_dados
+    FROM zanto_user, zanto_admin;
 END
 $$;

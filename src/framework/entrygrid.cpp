@@ -7,6 +7,7 @@
 #include "framework/formpermissions.h"
 #include "framework/formtexts.h"
 #include "framework/globalform.h"
+#include "framework/listing.h"
 #include "framework/markers.h"
 #include "framework/query.h"
 #include "framework/querymodel.h"
@@ -176,12 +177,6 @@ void TF_EntryGrid5::B_FiltroClick()
         CopyCriteria(*dialog->Q_Criterio, *Q_Criterio_Filtro2);
 }
 
-std::function<void(BandedGrid&, const QString&, QWidget*)>& TF_EntryGrid5::ListingPreview()
-{
-    static std::function<void(BandedGrid&, const QString&, QWidget*)> preview;
-    return preview;
-}
-
 QString TF_EntryGrid5::ListingTitle() const
 {
     const int language = TDataModule_Library::Instance().siLangDispatcher_Main.ActiveLanguage();
@@ -190,10 +185,17 @@ QString TF_EntryGrid5::ListingTitle() const
 
 void TF_EntryGrid5::B_PrintClick()
 {
-    if (!Grid)
+    if (!Grid && !cxGridTV && !cxGridBandTV)
         return;
-    if (ListingPreview())
-        ListingPreview()(*Grid, ListingTitle(), this);
+    TF_Listagem5 report;  // freed on every way out
+    if (Grid)
+        report.CriaRelatorio(static_cast<QTableView*>(Grid));
+    else if (cxGridTV)
+        report.CriaRelatorio(GridTableView{cxGridTV});
+    else
+        report.CriaRelatorio(GridBandedTableView{cxGridBandTV});
+    report.QRLabel1->caption = ListingTitle();
+    report.Preview(this);
 }
 
 void TF_EntryGrid5::B_SairClick() { close(); }

@@ -5,7 +5,6 @@
 // column title. The concrete list supplies MainTable's text and update statements, the grid
 // and the actions that open its detail form.
 #include <QDialog>
-#include <functional>
 
 class BandedGrid;
 class CriteriaTable;
@@ -37,8 +36,11 @@ public:
     QueryModel* DS_MainTable;
     CriteriaTable* Q_Criterio_Filtro2;  // the last successful filter criteria
 
-    // The grid B_PrintClick lists (set by the concrete list, or null).
+    // The grid B_PrintClick lists, set by the concrete list: the first set of Grid (a plain
+    // data grid), cxGridTV (a table view) and cxGridBandTV (a banded table view).
     BandedGrid* Grid = nullptr;
+    BandedGrid* cxGridTV = nullptr;
+    BandedGrid* cxGridBandTV = nullptr;
 
     FormToolBar* ToolBar() const { return toolBar_; }
     QWidget* ClientArea() const { return client_; }
@@ -80,9 +82,6 @@ public:
 
     // The listing's title: IDS_0 of the current language followed by the form's caption.
     QString ListingTitle() const;
-    // The listing of a grid, installed by the report layer; without it B_PrintClick only
-    // works out the title.
-    static std::function<void(BandedGrid& grid, const QString& title, QWidget* owner)>& ListingPreview();
 
     // The filter dialog while B_FiltroClick runs (null otherwise).
     TF_FiltroGlobal2* FiltroDialog() const { return F_FiltroGlobal2; }

@@ -10,6 +10,7 @@
 #include "framework/querymodel.h"
 #include "framework/toolbar.h"
 #include "session/connection.h"
+#include "session/datamodule.h"
 #include "support/testdb.h"
 #include "test_forms_support.h"
 
@@ -217,7 +218,8 @@ TEST_F(DetailForm, DeleteWithAndWithoutTheQuestion)
     for (const Case& c : cases) {
         prompts.clear();
         commits.clear();
-        prompts.answer(c.answer);
+        if (c.pergunta)
+            prompts.answer(c.answer);
         ASSERT_TRUE(list.Locate(QStringLiteral("ID"), c.id));
         form.ExcluiRegistro(list, c.pergunta, c.retorno);
         if (c.pergunta) {
@@ -232,6 +234,16 @@ TEST_F(DetailForm, DeleteWithAndWithoutTheQuestion)
         EXPECT_EQ(commits, c.deleted ? QStringList({"delete+tx"}) : QStringList());
     }
     EXPECT_FALSE(list.UpdatesPending());
+
+    // The question follows the language dispatcher.
+    prompts.clear();
+    prompts.answer(PromptAnswer::No);
+    auto& dispatcher = TDataModule_Library::Instance().siLangDispatcher_Main;
+    dispatcher.SetActiveLanguage(2);
+    EXPECT_NO_THROW(form.ExcluiRegistro(list, true, 6));
+    dispatcher.SetActiveLanguage(1);
+    ASSERT_EQ(prompts.records().size(), 1);
+    EXPECT_EQ(prompts.records()[0].text, "Desea borrar el registro?");
 
     // A row another table refers to: rolled back, back in the list.
     ASSERT_TRUE(list.Locate(QStringLiteral("ID"), 2));

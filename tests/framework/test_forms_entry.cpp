@@ -2,6 +2,8 @@
 // through the controls, the texts follow the language dispatcher.
 #include "framework/bandedgrid.h"
 #include "framework/entrygrid.h"
+#include "framework/modal.h"
+#include "framework/preview.h"
 #include "framework/query.h"
 #include "framework/querymodel.h"
 #include "framework/singleform.h"
@@ -9,10 +11,12 @@
 #include "session/datamodule.h"
 #include "support/testdb.h"
 #include "test_forms_support.h"
+#include "test_reportpdf.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -244,4 +248,32 @@ TEST(SingleForm, EscapeAndTheExitButtonClose)
     ShowActive(form);
     form.B_Sair->click();
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(ListForm, PrintListsTheFirstGridSetUnderTheListingTitle)
+{
+    auto list = open(false);
+    list->setWindowTitle(QStringLiteral("Pesagens"));
+    QString pdf;
+    QTemporaryDir dir;
+    ModalScript script([&](QWidget& window) {
+        pdf = dir.filePath(QStringLiteral("listagem.pdf"));
+        static_cast<TF_Preview&>(window).SalvarPdf(pdf);
+        return 0;
+    });
+    list->B_Print->click();  // no grid: nothing
+    EXPECT_TRUE(script.shown().isEmpty());
+
+    auto* grid = new BandedGrid(list->ClientArea());
+    grid->SetQueryModel(list->DS_MainTable);
+    auto* other = new BandedGrid(list->ClientArea());
+    list->Grid = grid;
+    list->cxGridTV = other;  // the data grid comes first
+    TDataModule_Library::Instance().siLangDispatcher_Main.SetActiveLanguage(2);
+    list->B_Print->click();
+    TDataModule_Library::Instance().siLangDispatcher_Main.SetActiveLanguage(1);
+    EXPECT_EQ(script.shown(), QList<QString>({QStringLiteral("F_Preview")}));
+    const QString text = PdfPages(pdf).join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("ListadoPesagens"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("BBB2222"))) << text.toStdString();
 }

@@ -2,6 +2,7 @@
 // the list reopens filtered, and the list keeps the criteria of the last successful filter.
 #include "framework/bandedgrid.h"
 #include "framework/entrygrid.h"
+#include "framework/errors.h"
 #include "framework/filtrocriteria.h"
 #include "framework/filtroglobal2.h"
 #include "framework/markers.h"
@@ -239,4 +240,21 @@ TEST_F(FilterDialog, RowDefaultsAndValueFieldStates)
     op->setCurrentText(QStringLiteral("IGUAL"));
     dialog.DBEdit1Click();
     EXPECT_FALSE(v1->isReadOnly());
+}
+
+TEST_F(FilterDialog, ACriterionOnAColumnTheListLacksIsAnError)
+{
+    TF_FiltroGlobal2 dialog;
+    dialog.Prepara(*list->MainTable);
+    dialog.Q_Criterio->Append(crit("E", "Nada", "IGUAL", "1"));
+    const QStringList before = list->MainTable->SQL();
+    try {
+        dialog.AplicaFiltro(*list->MainTable);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("Campo 'Nada' não encontrado."));
+    }
+    EXPECT_FALSE(dialog.OK);
+    EXPECT_EQ(list->MainTable->SQL(), before);
+    EXPECT_TRUE(prompts.records().isEmpty());
 }

@@ -1,0 +1,93 @@
+#pragma once
+// TF_BalancaDetalhe: the screen in which one weighing is completed. It edits the weighing
+// list's current row of MainTable (the base binds it through NovoRegistro / AlteraRegistro)
+// and reaches the rest of the list through a TContextoLista.
+#include "capture/contextolista.h"
+#include "capture/detalherules.h"
+#include "capture/tcf_balancadetalhe.h"
+
+#include <QVariant>
+
+class TCapturaBalanca;
+class TVinculosCampos;
+
+class TF_BalancaDetalhe : public TCF_BalancaDetalhe {
+    Q_OBJECT
+public:
+    explicit TF_BalancaDetalhe(QWidget* parent = nullptr);
+    ~TF_BalancaDetalhe() override;
+
+    // The list that owns the record set (not owned; it outlives the form).
+    void DefinirLista(TContextoLista* lista) { lista_ = lista; }
+    TContextoLista* Lista() const { return lista_; }
+
+    // --- state kept between events
+    QVariant arquivo_balancao;
+    int PERMITE_ALTERAR_PESO_BALANCAO = 0;
+    int PERMITE_ESTORNAR_PESO_BALANCAO = 0;
+    int PERMITE_CONFERIR_PESAGEM = 0;
+    double taraVeiculoOld = 0;
+    double taraVeiculoNew = 0;
+    double vValidaVeiculo = 0;
+    int informa_classificacao_graos = 0;
+    int informa_doc_controle = 0;
+    int conferir_peso_bruto = 0;
+    int conferir_tara = 0;
+    detalhe::PaineisDetalhe Paineis;  // what the layout rule decided at the last opening
+    bool ItemPesagemVisivel = false;
+
+    // The current stable weight of the live capture.
+    double& Numero();
+    TCapturaBalanca& Captura() { return *captura_; }
+    TVinculosCampos& Vinculos() { return *vinculos_; }
+
+    // What the list's save checks read from the form in use.
+    bool JustificativaEditavel() const;
+    void FocarJustificativa();
+
+    // --- handlers
+    void FormShow() override;
+    void FormActivate() override;
+    void FormClose(bool& CanClose) override;
+    void B_GravaClick() override;
+    void B_NovoClick() override;
+
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void DBEdit2Exit();
+    void DBEdit3Enter();
+    void DBEdit3Exit();
+    void Spd_BrutoClick();
+    void Spd_TaraClick();
+
+    // The capture-button refresh.
+    void AtualizarBotoesCaptura(detalhe::ModoBotoes modo);
+    // The tare tolerance check.
+    void verificarToleranciaTara();
+    // The loaded-weight comparison.
+    void diferenca_peso(double p_peso_liquido, double p_id_carcaca_pesagem);
+
+    // Queries of the form.
+    Query *Q_UF, *Q_PesoRomaneio, *Q_VERIFICA_PERMISAO_USUARIO, *Q_CategoriaPesagem;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void lerCategoria();
+    void lerPermissoes();
+    void aplicarLayout();
+    void aplicarConferencia();
+    void aplicarBloqueio();
+    void ajustarAltura();
+    void aplicarVisual(detalhe::Visual visual, bool bruto);
+    void mostrarJustificativa(bool editavel);
+    void calcularLiquido();
+    TParametrosVenda parametrosVenda() const;
+    bool editando() const;
+
+    TContextoLista* lista_ = nullptr;
+    TCapturaBalanca* captura_;
+    TVinculosCampos* vinculos_;
+};

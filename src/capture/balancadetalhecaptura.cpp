@@ -1,0 +1,249 @@
+// The weighing detail form's capture: gross and tare buttons with reversal, manual entry, the
+// tare tolerance check, the loaded-weight comparison and check-weighing.
+#include "capture/balancadetalhe.h"
+
+#include "capture/vinculos.h"
+#include "framework/dateedit.h"
+#include "framework/errors.h"
+#include "framework/prompt.h"
+#include "framework/query.h"
+#include "scale/capturabalanca.h"
+#include "session/utils.h"
+#include "weighing/divergencia.h"
+#include "weighing/maintable.h"
+#include "weighing/savechecks.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using namespace detalhe;
+namespace F = MainTableField;
+
+namespace {
+
+QString horario(const QDateTime& momento) { return momento.toString(QStringLiteral("HH:mm")); }
+
+// The weight of the weight file, or nothing when the file was found but gave no weight (it is
+// deleted either way; a missing file has already warned and aborted).
+std::optional<double> pesoDoArquivo(TCapturaBalanca& captura)
+{
+    return captura.LerPesoArquivo();
+}
+
+} // namespace
+
+void TF_BalancaDetalhe::calcularLiquido()
+{
+    MainTable->SetValue(F::Liquido, MainTable->AsFloat(F::PesoBruto) - MainTable->AsFloat(F::Tara));
+}
+
+void TF_BalancaDetalhe::SpeedButton1Click()
+{
+    Query& t = *MainTable;
+    const double numero = t.AsFloat(F::NumeroPesagem);
+    if (PERMITE_ESTORNAR_PESO_BALANCAO == 1) {
+        AtualizarBotoesCaptura(ModoBotoes::Bruto);
+    } else if (!CapturaPermitida(PERMITE_ESTORNAR_PESO_BALANCAO, t.AsFloat(F::PesoBruto))) {
+        ShowWarning(MensagemSemPermissaoEstorno(t.AsInteger(QStringLiteral("ID_CATEGORIA_PESAGEM")),
+                                                t.AsString(F::CategoriaPesagem)));
+        return;
+    }
+    if (romaneioFaturado(numero)) {
+        ShowInformation(MensagemRomaneioFaturado(numero));
+        SilentAbort();
+    }
+    if (!arquivo_balancao.isNull()) {
+        const std::optional<double> peso = pesoDoArquivo(*captura_);
+        if (peso) {
+            try {
+                t.SetValue(F::PesoBruto, *peso);
+                const bool doEditor = PERMITE_ALTERAR_PESO_BALANCAO == 1 && !adrock_peso_bruto->IsEmpty();
+                t.SetValue(F::DataPesoBruto, doEditor ? adrock_peso_bruto->Value() : DataHoraServidor());
+                t.SetValue(F::HorarioPeso, horario(DataHoraServidor()));
+            } catch (const std::exception&) {
+                // The weight file has been consumed; the click goes on with what it holds.
+            }
+        }
+    } else if (AcaoCapturaAoVivo(t.AsFloat(F::PesoBruto), adrock_peso_bruto->IsEmpty()) == AcaoAoVivo::Estornar) {
+        t.SetValue(F::DataPesoBruto, QVariant());
+        t.SetValue(F::HorarioPeso, QVariant());
+        t.SetValue(F::PesoBruto, 0.0);
+    } else {
+        t.SetValue(F::DataPesoBruto, DataHoraServidor());
+        t.SetValue(F::HorarioPeso, horario(DataHoraServidor()));
+        t.SetValue(F::PesoBruto, Numero());
+    }
+    calcularLiquido();
+    t.SetValue(F::Usuario, UsuarioAtual());
+    Numero() = 0;
+    diferenca_peso(t.AsFloat(F::Liquido), t.AsFloat(F::NumeroPesagem));
+}
+
+void TF_BalancaDetalhe::SpeedButton2Click()
+{
+    Query& t = *MainTable;
+    const double numero = t.AsFloat(F::NumeroPesagem);
+    if (PERMITE_ESTORNAR_PESO_BALANCAO == 1) {
+        AtualizarBotoesCaptura(ModoBotoes::Tara);
+    } else if (!CapturaPermitida(PERMITE_ESTORNAR_PESO_BALANCAO, t.AsFloat(F::Tara))) {
+        ShowWarning(MensagemSemPermissaoEstorno(t.AsInteger(QStringLiteral("ID_CATEGORIA_PESAGEM")),
+                                                t.AsString(F::CategoriaPesagem)));
+        return;
+    }
+    if (romaneioFaturado(numero)) {
+        ShowInformation(MensagemRomaneioFaturado(numero));
+        SilentAbort();
+    }
+    if (TaraBloqueadaPeloBruto(adrock_tara->Value(), adrock_peso_bruto->Value(), t.AsFloat(F::PesoBruto))) {
+        ShowInformation(kMensagemOrdemTara);
+        AtualizarBotoesCaptura(ModoBotoes::Tara);
+        return;
+    }
+    if (!arquivo_balancao.isNull()) {
+        const std::optional<double> peso = pesoDoArquivo(*captura_);
+        if (peso) {
+            try {
+                t.SetValue(F::Tara, *peso);
+                const bool doEditor = PERMITE_ALTERAR_PESO_BALANCAO == 1 && !adrock_tara->IsEmpty();
+                t.SetValue(F::DataTara, doEditor ? adrock_tara->Value() : DataHoraServidor());
+                t.SetValue(F::HorarioTara, horario(DataHoraServidor()));
+            } catch (const std::exception&) {
+                // As for the gross weight: the file is gone, the click goes on.
+            }
+        }
+    } else {
+        if (AcaoCapturaAoVivo(t.AsFloat(F::Tara), adrock_tara->IsEmpty()) == AcaoAoVivo::Estornar) {
+            t.SetValue(F::DataTara, QVariant());
+            t.SetValue(F::HorarioTara, QVariant());
+            t.SetValue(F::Tara, 0.0);
+        } else {
+            t.SetValue(F::DataTara, DataHoraServidor());
+            t.SetValue(F::HorarioTara, horario(DataHoraServidor()));
+            t.SetValue(F::Tara, Numero());
+        }
+        AtualizarBotoesCaptura(ModoBotoes::Tara);
+    }
+    calcularLiquido();
+    t.SetValue(F::Usuario, UsuarioAtual());
+    Numero() = 0;
+    verificarToleranciaTara();
+}
+
+void TF_BalancaDetalhe::DBEdit2Exit()
+{
+    if (!editando())
+        return;
+    vinculos_->Gravar(DBEdit2);
+    calcularLiquido();
+    diferenca_peso(MainTable->AsFloat(F::Liquido), MainTable->AsFloat(F::NumeroPesagem));
+    AtualizarBotoesCaptura(ModoBotoes::Bruto);
+}
+
+void TF_BalancaDetalhe::DBEdit3Enter()
+{
+    if (MainTable && MainTable->Active())
+        taraVeiculoOld = MainTable->AsFloat(F::Tara);
+}
+
+void TF_BalancaDetalhe::DBEdit3Exit()
+{
+    if (!editando())
+        return;
+    vinculos_->Gravar(DBEdit3);
+    taraVeiculoNew = MainTable->AsFloat(F::Tara);
+    calcularLiquido();
+    if (taraVeiculoNew != taraVeiculoOld)
+        verificarToleranciaTara();
+    AtualizarBotoesCaptura(ModoBotoes::Tara);
+}
+
+void TF_BalancaDetalhe::verificarToleranciaTara()
+{
+    Query& t = *MainTable;
+    const ResultadoTara r =
+        VerificarToleranciaTara(int(t.AsInteger(QStringLiteral("CONFERE_FATURAMENTO"))), vValidaVeiculo,
+                                t.AsFloat(QStringLiteral("TARA_VEICULO")), t.AsFloat(F::Tara),
+                                parametrosVenda().PERCENTUAL_TOLERANCIA_TARA);
+    if (r.situacao == SituacaoTara::Desligada)
+        return;
+    if (r.situacao == SituacaoTara::Dentro) {
+        mostrarJustificativa(false);
+    } else {
+        ShowInformation(r.mensagem);
+        mostrarJustificativa(true);
+        FocarJustificativa();
+    }
+    t.SetValue(QStringLiteral("DIFERENCA_TARA"), r.diferenca);
+}
+
+void TF_BalancaDetalhe::diferenca_peso(double p_peso_liquido, double p_id_carcaca_pesagem)
+{
+    if (!lista_ || !lista_->Q_PesoTipoFrota || Q_PesoRomaneio->SQL().isEmpty())
+        return;
+    const TParametrosVenda p = parametrosVenda();
+    const std::optional<TDiferencaCarga> d =
+        CalcularDiferencaPeso(*Q_PesoRomaneio, *lista_->Q_PesoTipoFrota, p_peso_liquido, p_id_carcaca_pesagem,
+                              p.PESO_MAXIMO_BALANCAO, p.PESO_MINIMO_BALANCAO);
+    if (!d)
+        return;
+    Label10->setText(FormatarCarga(d->pesoExpedido));
+    Label11->setText(FormatarCarga(d->resultado.diferenca));
+    const QColor fonte = d->resultado.divergente ? QColor(Qt::red) : QColor(0, 0, 128);
+    const QColor fundo = d->resultado.divergente ? QColor(Qt::red) : palette().color(QPalette::Highlight);
+    QPalette pl = Label11->palette();
+    pl.setColor(QPalette::WindowText, fonte);
+    Label11->setPalette(pl);
+    for (QWidget* w : std::initializer_list<QWidget*>{Panel3, LlbDiferenca, LblCarga}) {
+        QPalette pw = w->palette();
+        pw.setColor(QPalette::Window, fundo);
+        w->setPalette(pw);
+    }
+    if (lista_->nDiferencaPeso)
+        *lista_->nDiferencaPeso = d->resultado.nDiferencaPeso;
+}
+
+void TF_BalancaDetalhe::Spd_BrutoClick()
+{
+    Query& t = *MainTable;
+    if (const auto recusa = RecusaConferenciaBruto(t.AsFloat(F::PesoBruto))) {
+        ShowWarning(*recusa);
+        SilentAbort();
+    }
+    if (!arquivo_balancao.isNull()) {
+        if (const std::optional<double> peso = pesoDoArquivo(*captura_)) {
+            try {
+                t.SetValue(QStringLiteral("PESO_BRUTO_CONFERENCIA"), *peso);
+            } catch (const std::exception&) {
+            }
+        }
+    } else {
+        t.SetValue(QStringLiteral("PESO_BRUTO_CONFERENCIA"), Numero());
+    }
+    t.SetValue(QStringLiteral("DATA_CONFERENCIA_BRUTO"), DataHoraServidor());
+    t.SetValue(QStringLiteral("USUARIO_CONFERENCIA_BRUTO"), UsuarioAtual());
+    Numero() = 0;
+}
+
+void TF_BalancaDetalhe::Spd_TaraClick()
+{
+    Query& t = *MainTable;
+    if (const auto recusa = RecusaConferenciaTara(t.AsFloat(F::PesoBruto), t.AsFloat(F::Tara))) {
+        ShowWarning(*recusa);
+        SilentAbort();
+    }
+    if (!arquivo_balancao.isNull()) {
+        if (const std::optional<double> peso = pesoDoArquivo(*captura_)) {
+            try {
+                t.SetValue(QStringLiteral("PESO_TARA_CONFERENCIA"), *peso);
+            } catch (const std::exception&) {
+            }
+        }
+    } else {
+        t.SetValue(QStringLiteral("PESO_TARA_CONFERENCIA"), Numero());
+    }
+    t.SetValue(QStringLiteral("DATA_CONFERENCIA_TARA"), DataHoraServidor());
+    t.SetValue(QStringLiteral("USUARIO_CONFERENCIA_TARA"), UsuarioAtual());
+    Numero() = 0;
+}

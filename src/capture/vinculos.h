@@ -1,0 +1,61 @@
+#pragma once
+// Controls bound to fields of a record set's current row: each shows its field when the row
+// changes and, when it edits, writes its value back to the row (line edits when they are
+// left, memos when they lose the focus, lists and date editors when their value changes).
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class DateEdit;
+class Query;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+class TVinculosCampos : public QObject {
+    Q_OBJECT
+public:
+    explicit TVinculosCampos(QObject* parent = nullptr);
+
+    // The record set the controls show; every control is shown again at once.
+    void DefinirQuery(Query* query);
+    Query* QueryAtual() const { return query_; }
+
+    // `formato` a number mask or date pattern; empty: the field's display text.
+    void Texto(QLabel* label, const QString& campo, const QString& formato = QString());
+    void Edit(QLineEdit* edit, const QString& campo, bool maiusculas = false);
+    void Memo(QPlainTextEdit* memo, const QString& campo);
+    void Lista(QComboBox* combo, const QString& campo);
+    void Data(DateEdit* editor, const QString& campo);
+
+    // Shows every control's field again (a control being typed into keeps its text).
+    void Carregar();
+    // Writes a control's pending text to the row (as leaving it would).
+    void Gravar(QWidget* control);
+
+    QString Campo(QWidget* control) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Tipo { Texto, Edit, Memo, Lista, Data };
+    struct Vinculo {
+        Tipo tipo;
+        QPointer<QWidget> control;
+        QString campo;
+        QString formato;
+    };
+    void mostrar(const Vinculo& v);
+    void gravar(const Vinculo& v);
+    bool editavel() const;
+
+    QPointer<Query> query_;
+    QList<Vinculo> vinculos_;
+    bool carregando_ = false;
+    QList<QMetaObject::Connection> conexoes_;
+};

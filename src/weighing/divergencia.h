@@ -1,0 +1,37 @@
+#pragma once
+// The loaded-weight comparison of a weighing with its loading lists: the statements of the
+// list's Q_PesoRomaneio and Q_PesoTipoFrota, the comparison both detail forms run
+// (diferenca_peso) and the recording of the divergence on the loading lists when the
+// weighing is saved.
+#include "capture/detalherules.h"
+
+#include <QStringList>
+#include <optional>
+
+class Query;
+
+// Q_PesoRomaneio (parameter ID_PESAGEM): one row per master loading list of the weighing
+// with its dispatched weight (child lists counted under their master); POSICAO,
+// SEQUENCIAL_ROMANEIO, PESO_TOTAL_ROMANEIO and, on every row, PESO_TOTAL_EXPEDIDO.
+QStringList PesoRomaneioSQL();
+// Q_PesoTipoFrota (parameter ID_PESAGEM): the fleet-type limits of the trucks named on the
+// weighing's loading lists, only where both are above 0.
+QStringList PesoTipoFrotaSQL();
+
+// What diferenca_peso found; empty when the weighing has no dispatched loading list (then
+// nothing on the screen and nothing in the list changes).
+struct TDiferencaCarga {
+    double pesoExpedido = 0;
+    detalhe::Limites limites;
+    detalhe::ResultadoCarga resultado;
+};
+// Re-opens both queries for the weighing (their texts already set) and compares the net
+// weight against the company's limits or, when it has a row, the fleet type's.
+std::optional<TDiferencaCarga> CalcularDiferencaPeso(Query& qPesoRomaneio, Query& qPesoTipoFrota,
+                                                     double pesoLiquido, double idPesagem,
+                                                     double pesoMaximoEmpresa, double pesoMinimoEmpresa);
+
+// Writes the divergence on every loading list of the weighing and withdraws any earlier
+// release. Runs inside the save's transaction (it commits nothing by itself), so a save that
+// fails later leaves the loading lists as they were.
+void atualizarDiferencaRomaneio(double idPesagem, double nDiferencaPeso);

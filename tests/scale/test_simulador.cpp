@@ -4,7 +4,9 @@
 #include "framework/prompt.h"
 #include "scale/balanca.h"
 #include "scale/capturabalanca.h"
+#include "scale/carregarperiferico.h"
 #include "scale/simulador.h"
+#include "support/testdb.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -65,6 +67,29 @@ TEST(SimuladorFormato, ToledoReadBackByTheDemoConfiguration)
             EXPECT_EQ(b.PesoEstavel(), estavel) << "kg " << kg << " peso " << peso;
         }
     }
+}
+
+TEST(SimuladorFormato, DemoStationReadsTheSimulatorDefaults)
+{
+    TestDatabase demo(QStringLiteral("simdemo"), TestDatabase::Template::Demo);
+    const TParametrizacaoPeriferico p = CarregarParametrizacaoPeriferico(1, QStringLiteral("DEMO-BALANCA"), 0);
+    ASSERT_TRUE(p.Parametrizado);
+    EXPECT_EQ(p.balancaComunicacao, QStringLiteral("I"));
+    EXPECT_EQ(p.balancaIP, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(p.balancaIpPorta, 4001);
+    EXPECT_EQ(p.TipoRotinaBalanca, QStringLiteral("G"));
+
+    QWidget form;
+    TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
+    c.DefinirParametrizacao(p);
+    c.ConfigurarObjBalanca();
+    const FormatoLeitura padrao; // what balanca-sim sends without options
+    for (const auto& [peso, estavel] : {std::pair{0.0, true}, std::pair{23450.0, false}, std::pair{23450.0, true}}) {
+        c.ProcessarLeituraBalanca(QString::fromLatin1(MontarLeitura(padrao, peso, estavel)));
+        EXPECT_EQ(c.objBalanca.Peso(), peso);
+        EXPECT_EQ(c.objBalanca.PesoEstavel(), estavel);
+    }
+    EXPECT_EQ(c.Numero, 23450);
 }
 
 TEST(SimuladorFormato, GenericLayouts)

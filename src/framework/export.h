@@ -1,0 +1,44 @@
+#pragma once
+// Export of a grid to a spreadsheet file chosen by the user: XLSX or XLS by the extension.
+#include "framework/exporttable.h"
+
+#include <QString>
+#include <functional>
+
+class BandedGrid;
+class Query;
+class QFileDialog;
+class QTableView;
+
+// The grid as the user sees it: visible columns in their order with their titles and widths,
+// every row of the data set, values typed as the record set holds them.
+class GridExportSource : public ExportSource {
+public:
+    explicit GridExportSource(const QTableView& grid);
+    int ColumnCount() const override { return int(columns_.size()); }
+    ExportColumn Column(int column) const override { return columns_[column]; }
+    int RowCount() const override;
+    ExportCell Cell(int row, int column) const override;
+
+private:
+    const Query* query_ = nullptr;
+    QList<ExportColumn> columns_;
+    QList<int> fieldIndex_;  // the query's field of each column, -1 when it has none
+};
+
+// The save dialog "Exportar dados do grid" with the XLSX and XLS filters and the default
+// extension "Null"; an existing file is replaced only when the user says so. Empty when the
+// user gives up.
+QString EscolherArquivoExportacao();
+
+// Runs the dialog and returns the name typed (empty for a cancel). Tests replace it to
+// answer the dialog; returns the previous runner.
+using ExportDialogRunner = std::function<QString(QFileDialog& dialog)>;
+ExportDialogRunner SetExportDialogRunner(ExportDialogRunner runner);
+
+// Asks for the file, writes the grid in the format of its extension and tells the user.
+void ExportarGrid(const QTableView& grid);
+
+// Writes the grid into `fileName` in the format of its extension; raises "Extensão de
+// arquivo não suportada!" for any other extension, writing nothing.
+void ExportarGridPara(const QTableView& grid, const QString& fileName);

@@ -1,0 +1,20 @@
+#pragma once
+// The XLS writer: a BIFF8 workbook (one sheet, shared strings, numbers, dates with their
+// formats, column widths) inside an OLE2 compound file, as Excel 97 and later, LibreOffice
+// and xlrd read it.
+#include <QByteArray>
+#include <QString>
+
+class ExportSource;
+
+// The format's limits: 65 536 rows (the captions take the first) and 256 columns.
+constexpr int XlsMaxRows = 65536;
+constexpr int XlsMaxColumns = 256;
+
+// The workbook stream alone (without the compound file); raises Error when the source does
+// not fit the format.
+QByteArray XlsWorkbookStream(const ExportSource& source);
+
+// Raises Error when the source does not fit the format (nothing is written then) or the file
+// cannot be written.
+void WriteXls(const QString& fileName, const ExportSource& source);

@@ -3,13 +3,10 @@
 #include "framework/errors.h"
 #include "framework/queryformat.h"
 #include "framework/queryparams.h"
+#include "framework/querypg.h"
 #include "session/connection.h"
 
 #include <QHash>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <algorithm>
 #include <vector>
@@ -22,6 +19,7 @@ struct Row {
     std::vector<QVariant> values;
     std::vector<QVariant> original; // the server's values of a row changed in the cache
     double order = 0;               // position among the rows as read (restored on cancel)
+    int raw = -1;                   // >= 0: not converted yet, row `raw` of the result
     qint64 change = 0;              // > 0: the row is in the cache, in this order of changes
     RowStatus status = RowStatus::Unmodified;
 };
@@ -71,58 +69,19 @@ QMetaType typeOf(FieldKind kind)
 
 bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
-// Dates go to the server as text in ISO form, keeping the wall-clock time as it was read;
-// the server takes them by the parameter's type.
-QVariant bindable(const QVariant& v)
+// Runs a statement on the connection; `valueOf` gives each parameter's value by name.
+StatementResult execute(SharedConnection& connection, const QString& text, const ParsedStatement& parsed,
+                        const std::function<QVariant(const QString&)>& valueOf, int spare = 0)
 {
-    if (isNull(v))
-        return QVariant();
-    switch (v.metaType().id()) {
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    default:
-        return v;
-    }
-}
-
-[[noreturn]] void raiseFrom(const QSqlError& error, const QString& statement, const QVariantMap& bound)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    throw DatabaseError(error.nativeErrorCode(), text, statement, bound);
-}
-
-// Runs a statement; `valueOf` gives each parameter's value by name.
-QSqlQuery execute(SharedConnection& connection, const QString& text, const ParsedStatement& parsed,
-                  const std::function<QVariant(const QString&)>& valueOf)
-{
-    QSqlQuery q(connection.Handle());
-    q.setForwardOnly(true);
-    QVariantMap bound;
-    if (parsed.names.isEmpty()) {
-        if (!q.exec(text))
-            raiseFrom(q.lastError(), text, bound);
-        return q;
-    }
     QVariantList values;
+    QVariantMap bound;
     values.reserve(parsed.names.size());
     for (const QString& name : parsed.names) {
         const QVariant v = valueOf(name);
         bound.insert(name, v);
-        values << bindable(v);
+        values << v;
     }
-    if (!q.prepare(parsed.text))
-        raiseFrom(q.lastError(), text, bound);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        raiseFrom(q.lastError(), text, bound);
-    return q;
+    return RunStatement(connection.Handle(), text, parsed, values, bound, spare);
 }
 
 QVariant parseNumber(const QString& text, bool integer, bool* ok)
@@ -171,6 +130,7 @@ struct Query::Impl {
     QHash<QString, int> fieldIndex;
     std::vector<Row> rows;
     std::vector<Row> deleted;
+    std::shared_ptr<const RowSource> source; // the rows as read, converted on first use
     int current = -1;
     bool bof = true, eof = true;
     int rowsAffected = -1;
@@ -185,6 +145,17 @@ struct Query::Impl {
     QPointer<UpdateSql> update;
     QHash<QString, QString> displayFormats; // by folded field name
     std::vector<std::pair<QString, FieldKind>> calculated;
+
+    // The values of a row, converted from the result on first use.
+    std::vector<QVariant>& values(Row& row)
+    {
+        if (row.raw >= 0) {
+            source->ConvertRow(row.raw, row.values, fields.size());
+            row.raw = -1;
+        }
+        return row.values;
+    }
+    std::vector<QVariant>& values(int row) { return values(rows[row]); }
 
     const ParsedStatement& parse(const QString& text) const
     {
@@ -264,19 +235,19 @@ void Query::Open()
         BeforeOpen(*this);
     const QString text = Text();
     const ParsedStatement& parsed = d->parse(text);
-    QSqlQuery q = execute(Connection(), text, parsed,
-                          [this](const QString& name) { return d->params.value(NameKey(name)); });
-    if (!q.isSelect())
+    StatementResult result = execute(
+        Connection(), text, parsed, [this](const QString& name) { return d->params.value(NameKey(name)); },
+        int(d->calculated.size()));
+    if (!result.hasRows)
         throw Error(QStringLiteral("O comando não retornou registros."));
 
     std::vector<Field> fields;
     QHash<QString, int> index;
-    const QSqlRecord record = q.record();
-    const int serverCount = record.count();
+    const int serverCount = int(result.columns.size());
     fields.reserve(serverCount + d->calculated.size());
     for (int i = 0; i < serverCount; ++i) {
-        const QSqlField f = record.field(i);
-        Field field{f.name(), NameKey(f.name()), f.metaType(), kindOf(f.metaType()), false};
+        const StatementColumn& c = result.columns[i];
+        Field field{c.name, NameKey(c.name), c.type, kindOf(c.type), false};
         if (!index.contains(field.key))
             index.insert(field.key, i);
         fields.push_back(std::move(field));
@@ -289,27 +260,24 @@ void Query::Open()
         fields.push_back(Field{name, key, typeOf(kind), kind, true});
     }
 
-    std::vector<Row> rows;
-    const size_t width = fields.size();
-    while (q.next()) {
-        Row row;
-        row.values.resize(width);
-        for (int i = 0; i < serverCount; ++i) {
-            QVariant v = q.value(i);
-            if (!v.isNull())
-                row.values[i] = std::move(v);
+    std::vector<Row> rows(size_t(result.rowCount));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (result.source) {
+            rows[r].raw = int(r);
+        } else {
+            rows[r].values = std::move(result.rows[r]);
+            if (rows[r].values.size() != fields.size()) // a client column the server also returns
+                rows[r].values.resize(fields.size());
         }
-        row.order = double(rows.size());
-        rows.push_back(std::move(row));
+        rows[r].order = double(r);
     }
-    if (q.lastError().isValid())
-        raiseFrom(q.lastError(), text, {});
 
     emit aboutToReset();
     d->fields = std::move(fields);
     d->fieldIndex = std::move(index);
     d->rows = std::move(rows);
     d->deleted.clear();
+    d->source = std::move(result.source);
     d->active = true;
     d->state = State::Browse;
     d->current = d->rows.empty() ? -1 : 0;
@@ -333,6 +301,7 @@ void Query::Close()
     emit aboutToReset();
     d->rows.clear();
     d->deleted.clear();
+    d->source.reset();
     d->active = false;
     d->state = State::Inactive;
     d->current = -1;
@@ -358,9 +327,9 @@ void Query::ExecSQL()
 {
     Close();
     const QString text = Text();
-    QSqlQuery q = execute(Connection(), text, d->parse(text),
-                          [this](const QString& name) { return d->params.value(NameKey(name)); });
-    d->rowsAffected = q.numRowsAffected();
+    d->rowsAffected = execute(Connection(), text, d->parse(text), [this](const QString& name) {
+                          return d->params.value(NameKey(name));
+                      }).rowsAffected;
 }
 
 bool Query::Active() const { return d->active; }
@@ -492,7 +461,7 @@ bool Query::Locate(const QString& field, const QVariant& value)
         throw Error(QStringLiteral("Campo '%1' não encontrado.").arg(field));
     checkBrowseMode(*this);
     for (int i = 0; i < int(d->rows.size()); ++i) {
-        if (sameValue(d->rows[i].values[f], value)) {
+        if (sameValue(d->values(i)[f], value)) {
             if (i != d->current) {
                 d->current = i;
                 d->bof = d->eof = false;
@@ -536,7 +505,7 @@ QVariant Query::Value(const QString& name) const
         noField(name);
     if (d->current < 0)
         return QVariant();
-    return d->rows[d->current].values[f];
+    return d->values(d->current)[f];
 }
 
 QVariant Query::OldValue(const QString& name) const
@@ -546,14 +515,14 @@ QVariant Query::OldValue(const QString& name) const
         noField(name);
     if (d->current < 0)
         return QVariant();
-    const Row& row = d->rows[d->current];
+    Row& row = d->rows[d->current];
     if (row.status == RowStatus::Inserted)
         return QVariant();
     if (!row.original.empty())
         return row.original[f];
     if (d->state == State::Edit && !d->editBackup.empty())
         return d->editBackup[f];
-    return row.values[f];
+    return d->values(row)[f];
 }
 
 QVariant Query::ValueAt(int row, const QString& name) const
@@ -568,7 +537,7 @@ QVariant Query::ValueAt(int row, int field) const
 {
     if (row < 0 || row >= int(d->rows.size()) || field < 0 || field >= int(d->fields.size()))
         return QVariant();
-    return d->rows[row].values[field];
+    return d->values(row)[field];
 }
 
 bool Query::IsNull(const QString& name) const { return isNull(Value(name)); }
@@ -683,7 +652,7 @@ void Query::SetValue(const QString& name, const QVariant& value)
         noField(name);
     if (d->state != State::Edit && d->state != State::Insert)
         throw Error(QStringLiteral("O registro não está em edição."));
-    d->rows[d->current].values[f] = convertTo(value, d->fields[f]);
+    d->values(d->current)[f] = convertTo(value, d->fields[f]);
     d->modified = true;
     if (d->fields[f].kind == FieldKind::Blob) {
         d->blobModified.resize(d->fields.size());
@@ -713,7 +682,8 @@ void Query::AddCalculatedField(const QString& name, FieldKind kind)
     d->fieldIndex.insert(key, int(d->fields.size()));
     d->fields.push_back(Field{name, key, typeOf(kind), kind, true});
     for (Row& row : d->rows) {
-        row.values.emplace_back();
+        if (row.raw < 0) // a row converted later gets the new width then
+            row.values.emplace_back();
         if (!row.original.empty())
             row.original.emplace_back();
     }
@@ -861,7 +831,7 @@ void Query::Edit()
     requireModifiable(*this);
     if (BeforeEdit)
         BeforeEdit(*this);
-    d->editBackup = d->rows[d->current].values;
+    d->editBackup = d->values(d->current);
     d->blobModified.clear();
     d->modified = false;
     d->state = State::Edit;
@@ -898,8 +868,7 @@ struct Applier {
                 return old ? (*old)[f] : QVariant();
             return values[f];
         };
-        QSqlQuery q = execute(connection, text, parsed, valueOf);
-        const int affected = q.numRowsAffected();
+        const int affected = execute(connection, text, parsed, valueOf).rowsAffected;
         if (affected != 1) {
             QVariantMap bound;
             for (const QString& name : parsed.names)
@@ -997,10 +966,10 @@ void Query::Delete()
     if (BeforeDelete)
         BeforeDelete(*this);
     const int pos = d->current;
+    const std::vector<QVariant>& deletedValues = d->values(pos);
     if (!d->cached) {
-        const Row& row = d->rows[pos];
         Applier{Connection(), d->fields, d->fieldIndex}.run(d->update, UpdateKind::Delete,
-                                                            row.values, &row.values);
+                                                            deletedValues, &deletedValues);
     }
     emit rowAboutToBeRemoved(pos);
     Row removed = std::move(d->rows[pos]);

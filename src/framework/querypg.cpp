@@ -1,0 +1,407 @@
+#include "framework/querypg.h"
+
+#include "framework/errors.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Type oids of pg_type that the conversions distinguish.
+enum : Oid {
+    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, OidOid = 26,
+    Float4Oid = 700, Float8Oid = 701, DateOid = 1082, TimeOid = 1083, TimestampOid = 1114,
+    TimestampTzOid = 1184, NumericOid = 1700,
+};
+
+enum class Conv { Text, Int, LongLong, UInt, Double, Bool, Date, Time, Timestamp, TimestampTz, Bytea };
+
+Conv convOf(Oid type)
+{
+    switch (type) {
+    case BoolOid: return Conv::Bool;
+    case ByteaOid: return Conv::Bytea;
+    case Int8Oid: return Conv::LongLong;
+    case Int2Oid: case Int4Oid: return Conv::Int;
+    case OidOid: return Conv::UInt;
+    case Float4Oid: case Float8Oid: case NumericOid: return Conv::Double;
+    case DateOid: return Conv::Date;
+    case TimeOid: return Conv::Time;
+    case TimestampOid: return Conv::Timestamp;
+    case TimestampTzOid: return Conv::TimestampTz;
+    default: return Conv::Text;
+    }
+}
+
+QMetaType metaTypeOf(Conv c)
+{
+    switch (c) {
+    case Conv::Int: return QMetaType::fromType<int>();
+    case Conv::LongLong: return QMetaType::fromType<qlonglong>();
+    case Conv::UInt: return QMetaType::fromType<uint>();
+    case Conv::Double: return QMetaType::fromType<double>();
+    case Conv::Bool: return QMetaType::fromType<bool>();
+    case Conv::Date: return QMetaType::fromType<QDate>();
+    case Conv::Time: return QMetaType::fromType<QTime>();
+    case Conv::Timestamp: case Conv::TimestampTz: return QMetaType::fromType<QDateTime>();
+    case Conv::Bytea: return QMetaType::fromType<QByteArray>();
+    case Conv::Text: break;
+    }
+    return QMetaType::fromType<QString>();
+}
+
+// Reads `count` digits at p; false when one is not a digit.
+bool digits(const char*& p, const char* end, int count, int& out)
+{
+    out = 0;
+    for (int i = 0; i < count; ++i, ++p) {
+        if (p >= end || *p < '0' || *p > '9')
+            return false;
+        out = out * 10 + (*p - '0');
+    }
+    return true;
+}
+
+bool expect(const char*& p, const char* end, char c)
+{
+    if (p >= end || *p != c)
+        return false;
+    ++p;
+    return true;
+}
+
+// "YYYY-MM-DD", the date style every QPSQL session is set to (ISO).
+bool parseDate(const char*& p, const char* end, QDate& date)
+{
+    int y, m, d;
+    if (!digits(p, end, 4, y) || !expect(p, end, '-') || !digits(p, end, 2, m) || !expect(p, end, '-')
+        || !digits(p, end, 2, d))
+        return false;
+    date = QDate(y, m, d);
+    return date.isValid();
+}
+
+// "HH:MM:SS[.ffffff]"
+bool parseTime(const char*& p, const char* end, QTime& time)
+{
+    int h, mi, s, ms = 0;
+    if (!digits(p, end, 2, h) || !expect(p, end, ':') || !digits(p, end, 2, mi) || !expect(p, end, ':')
+        || !digits(p, end, 2, s))
+        return false;
+    if (p < end && *p == '.') {
+        ++p;
+        int scale = 100;
+        while (p < end && *p >= '0' && *p <= '9') {
+            ms += (*p - '0') * scale;
+            scale /= 10;
+            ++p;
+        }
+    }
+    time = QTime(h, mi, s, ms);
+    return time.isValid();
+}
+
+// "+HH[:MM[:SS]]" or "-HH..."
+bool parseOffset(const char*& p, const char* end, int& seconds)
+{
+    if (p >= end || (*p != '+' && *p != '-'))
+        return false;
+    const int sign = *p == '-' ? -1 : 1;
+    ++p;
+    int h, m = 0, s = 0;
+    if (!digits(p, end, 2, h))
+        return false;
+    if (p < end && *p == ':' && (++p, !digits(p, end, 2, m)))
+        return false;
+    if (p < end && *p == ':' && (++p, !digits(p, end, 2, s)))
+        return false;
+    seconds = sign * (h * 3600 + m * 60 + s);
+    return true;
+}
+
+QVariant convert(Conv conv, const char* s, int len, PGresult* res)
+{
+    const char* end = s + len;
+    switch (conv) {
+    case Conv::Text:
+        return QString::fromUtf8(s, len);
+    case Conv::Int: {
+        int v = 0;
+        std::from_chars(s, end, v);
+        return v;
+    }
+    case Conv::LongLong: {
+        qlonglong v = 0;
+        std::from_chars(s, end, v);
+        return v;
+    }
+    case Conv::UInt: {
+        uint v = 0;
+        std::from_chars(s, end, v);
+        return v;
+    }
+    case Conv::Double: {
+        double v = 0;
+        if (std::from_chars(s, end, v).ec != std::errc())
+            v = QByteArray(s, len).toDouble();
+        return v;
+    }
+    case Conv::Bool:
+        return len > 0 && (*s == 't' || *s == 'T');
+    case Conv::Date: {
+        QDate d;
+        const char* p = s;
+        if (parseDate(p, end, d) && p == end)
+            return d;
+        return QDate::fromString(QString::fromLatin1(s, len), Qt::ISODate);
+    }
+    case Conv::Time: {
+        QTime t;
+        const char* p = s;
+        if (parseTime(p, end, t))
+            return t;
+        return QTime::fromString(QString::fromLatin1(s, len), Qt::ISODate);
+    }
+    case Conv::Timestamp:
+    case Conv::TimestampTz: {
+        QDate d;
+        QTime t;
+        int offset = 0;
+        const char* p = s;
+        if (parseDate(p, end, d) && expect(p, end, ' ') && parseTime(p, end, t)) {
+            if (conv == Conv::Timestamp && p == end)
+                return QDateTime(d, t);
+            if (conv == Conv::TimestampTz && parseOffset(p, end, offset) && p == end)
+                return QDateTime(d, t, Qt::OffsetFromUTC, offset).toLocalTime();
+        }
+        // infinity, years beyond four digits, BC dates
+        return QDateTime::fromString(QString::fromLatin1(s, len), Qt::ISODate);
+    }
+    case Conv::Bytea: {
+        size_t n = 0;
+        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
+        QByteArray out(reinterpret_cast<const char*>(raw), qsizetype(n));
+        PQfreemem(raw);
+        Q_UNUSED(res);
+        return out;
+    }
+    }
+    return QVariant();
+}
+
+// A parameter as libpq takes it: text (format 0), or the raw bytes of a byte array (format 1).
+struct ParamText {
+    QByteArray data;
+    bool isNull = false;
+    bool binary = false;
+};
+
+ParamText paramText(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {QByteArray(), true, false};
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime:
+        return {v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1()};
+    case QMetaType::QDate:
+        return {v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1()};
+    case QMetaType::QTime:
+        return {v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1()};
+    case QMetaType::Bool:
+        // flags are numbers here; "1"/"0" is also valid input for a boolean
+        return {v.toBool() ? QByteArray("1") : QByteArray("0")};
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return {QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest)};
+    case QMetaType::QByteArray:
+        return {v.toByteArray(), false, true};
+    default:
+        return {v.toString().toUtf8()};
+    }
+}
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// The result kept whole; a row is converted when the record set first needs it.
+class LibpqRows : public RowSource {
+public:
+    explicit LibpqRows(Result r) : result(std::move(r)) {}
+    void ConvertRow(int row, std::vector<QVariant>& out, size_t width) const override
+    {
+        const int fields = int(convs.size());
+        out.assign(std::max(width, size_t(fields)), QVariant());
+        PGresult* res = result.get();
+        for (int c = 0; c < fields; ++c) {
+            if (!PQgetisnull(res, row, c))
+                out[c] = convert(convs[c], PQgetvalue(res, row, c), PQgetlength(res, row, c), res);
+        }
+    }
+    Result result;
+    std::vector<Conv> convs;
+};
+
+PGconn* libpqConnection(const QSqlDatabase& db)
+{
+    if (!db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    // QPSQL hands out its connection as "pg_conn*" (the struct behind libpq's PGconn)
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.data());
+}
+
+[[noreturn]] void raise(PGconn* conn, PGresult* res, const QString& text, const QVariantMap& bound)
+{
+    QString state, message;
+    if (res) {
+        state = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+        message = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+    }
+    if (message.isEmpty())
+        message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    throw DatabaseError(state, message, text, bound);
+}
+
+StatementResult runLibpq(PGconn* conn, const QString& text, const ParsedStatement& parsed,
+                         const QVariantList& values, const QVariantMap& bound, int spare)
+{
+    // A query of the driver still being read row by row would make libpq refuse a new
+    // command; its remaining rows are dropped, as the driver itself does before a new query.
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE) {
+        while (PGresult* pending = PQgetResult(conn))
+            PQclear(pending);
+    }
+
+    Result res;
+    if (parsed.names.isEmpty()) {
+        res.reset(PQexec(conn, text.toUtf8().constData()));
+    } else {
+        const int n = int(values.size());
+        std::vector<ParamText> params;
+        params.reserve(n);
+        std::vector<const char*> ptrs(n);
+        std::vector<int> lengths(n), formats(n);
+        for (int i = 0; i < n; ++i) {
+            params.push_back(paramText(values[i]));
+            ptrs[i] = params[i].isNull ? nullptr : params[i].data.constData();
+            lengths[i] = int(params[i].data.size());
+            formats[i] = params[i].binary ? 1 : 0;
+        }
+        res.reset(PQexecParams(conn, parsed.text.toUtf8().constData(), n, nullptr, ptrs.data(),
+                               lengths.data(), formats.data(), 0));
+    }
+    const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
+        raise(conn, res.get(), text, bound);
+
+    StatementResult out;
+    const char* affected = PQcmdTuples(res.get());
+    out.rowsAffected = affected && *affected ? std::atoi(affected) : (status == PGRES_COMMAND_OK ? 0 : -1);
+    if (status != PGRES_TUPLES_OK)
+        return out;
+
+    out.hasRows = true;
+    auto source = std::make_shared<LibpqRows>(std::move(res));
+    const int fields = PQnfields(source->result.get());
+    source->convs.resize(fields);
+    out.columns.reserve(fields);
+    for (int c = 0; c < fields; ++c) {
+        source->convs[c] = convOf(PQftype(source->result.get(), c));
+        out.columns.push_back({QString::fromUtf8(PQfname(source->result.get(), c)), metaTypeOf(source->convs[c])});
+    }
+    out.rowCount = PQntuples(source->result.get());
+    out.source = std::move(source);
+    Q_UNUSED(spare);
+    return out;
+}
+
+// Dates go to the server as text in ISO form, keeping the wall-clock time as it was read.
+QVariant bindable(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+        return QString::fromLatin1(paramText(v).data);
+    default:
+        return v;
+    }
+}
+
+StatementResult runQSqlQuery(QSqlDatabase db, const QString& text, const ParsedStatement& parsed,
+                             const QVariantList& values, const QVariantMap& bound, int spare)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    auto fail = [&] {
+        const QSqlError e = q.lastError();
+        const QString message = e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed();
+        throw DatabaseError(e.nativeErrorCode(), message, text, bound);
+    };
+    if (parsed.names.isEmpty()) {
+        if (!q.exec(text))
+            fail();
+    } else {
+        // the driver's own positional markers
+        QString positional = parsed.text;
+        for (qsizetype i = parsed.names.size(); i >= 1; --i)
+            positional.replace(QLatin1Char('$') + QString::number(i), QStringLiteral(":p%1").arg(i));
+        if (!q.prepare(positional))
+            fail();
+        for (qsizetype i = 0; i < values.size(); ++i)
+            q.bindValue(QStringLiteral(":p%1").arg(i + 1), bindable(values[i]));
+        if (!q.exec())
+            fail();
+    }
+    StatementResult out;
+    out.rowsAffected = q.numRowsAffected();
+    if (!q.isSelect())
+        return out;
+    out.hasRows = true;
+    const QSqlRecord record = q.record();
+    const int fields = record.count();
+    for (int c = 0; c < fields; ++c)
+        out.columns.push_back({record.fieldName(c), record.field(c).metaType()});
+    while (q.next()) {
+        std::vector<QVariant> row(size_t(fields) + size_t(spare));
+        for (int c = 0; c < fields; ++c) {
+            QVariant v = q.value(c);
+            if (!v.isNull())
+                row[c] = std::move(v);
+        }
+        out.rows.push_back(std::move(row));
+    }
+    out.rowCount = int(out.rows.size());
+    if (q.lastError().isValid())
+        fail();
+    return out;
+}
+
+} // namespace
+
+StatementResult RunStatement(QSqlDatabase db, const QString& text, const ParsedStatement& parsed,
+                             const QVariantList& values, const QVariantMap& bound, int spare)
+{
+    if (PGconn* conn = libpqConnection(db); conn && PQstatus(conn) == CONNECTION_OK)
+        return runLibpq(conn, text, parsed, values, bound, spare);
+    return runQSqlQuery(db, text, parsed, values, bound, spare);
+}

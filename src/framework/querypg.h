@@ -1,0 +1,48 @@
+#pragma once
+// Running one statement for a Query on the session of a QSqlDatabase. On a PostgreSQL
+// connection the statement goes straight through libpq on the driver's own session (one
+// round trip with bound parameters, every row converted in one pass); QPSQL's per-cell
+// conversion is several times too slow for lists of thousands of rows. Any other driver runs
+// through QSqlQuery. Rows come out typed as QPSQL types them: int2/int4 Int, int8 LongLong,
+// numeric and floats Double, bool Bool, date QDate, time QTime, timestamps QDateTime (local
+// wall-clock time), bytea QByteArray, everything else QString; SQL null is an invalid QVariant.
+#include "framework/queryparams.h"
+
+#include <QMetaType>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+struct StatementColumn {
+    QString name;
+    QMetaType type;
+};
+
+// The rows of a result as the server sent them, converted one row at a time on demand (a
+// grid shows a few dozen of thousands of rows; converting every cell up front costs more
+// than the round trip).
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    // Fills `out` (resized to `width`, at least the number of columns) with row `row`.
+    virtual void ConvertRow(int row, std::vector<QVariant>& out, size_t width) const = 0;
+};
+
+struct StatementResult {
+    bool hasRows = false;   // the statement returned a result set (possibly empty)
+    int rowsAffected = -1;
+    std::vector<StatementColumn> columns;
+    int rowCount = 0;
+    // Either `source` converts the rows on demand, or `rows` holds them converted, each with
+    // `spare` nulls after the columns.
+    std::shared_ptr<const RowSource> source;
+    std::vector<std::vector<QVariant>> rows;
+};
+
+// Runs `text` (its parameters already parsed) binding `values` in the order of
+// `parsed.names`; raises DatabaseError with the SQLSTATE, the server's text, the statement
+// and `bound` (the values by name, for the error's technical text).
+StatementResult RunStatement(QSqlDatabase db, const QString& text, const ParsedStatement& parsed,
+                             const QVariantList& values, const QVariantMap& bound, int spare = 0);

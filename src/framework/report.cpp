@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <algorithm>
+#include <unordered_map>
 
 // --- data
 
@@ -200,6 +201,7 @@ struct Report::Layout {
     double y = 0;
     int rowsOnPage = 0;
     QDateTime moment;
+    std::unordered_map<const ReportItem*, QFontMetricsF> metrics;  // of the items' fonts, at 1200 dpi
 
     explicit Layout(Report& r) : report(r)
     {
@@ -266,6 +268,14 @@ struct Report::Layout {
         return std::max(item.height, r.height() / k);
     }
 
+    double textWidth(const ReportItem& item, const QString& text)
+    {
+        auto it = metrics.find(&item);
+        if (it == metrics.end())
+            it = metrics.emplace(&item, QFontMetricsF(fontOf(item), &measureDevice())).first;
+        return it->second.horizontalAdvance(text) / (MeasureDpi / ReportUnitsPerInch);
+    }
+
     double bandHeight(const ReportBand& band, int row) const
     {
         double h = band.height;
@@ -307,7 +317,8 @@ struct Report::Layout {
                 if (item.wordWrap) {
                     s.flags |= Qt::TextWordWrap;
                     s.rect.setHeight(wrappedHeight(item, s.text));
-                }
+                } else
+                    s.clip = textWidth(item, s.text) > item.width;
                 s.fill = item.background;
                 break;
             }

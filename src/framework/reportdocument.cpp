@@ -45,7 +45,13 @@ void ReportDocument::PaintPage(QPainter& painter, int page, double k) const
                 painter.fillRect(scaled(s.rect, k), s.fill);
             painter.setFont(s.font);
             painter.setPen(s.color);
-            painter.drawText(scaled(s.rect, k), s.flags, s.text);
+            if (s.clip) {
+                painter.save();
+                painter.setClipRect(scaled(s.rect, k));
+                painter.drawText(scaled(s.rect, k), s.flags, s.text);
+                painter.restore();
+            } else
+                painter.drawText(scaled(s.rect, k), s.flags, s.text);
             break;
         }
         case ReportStep::Line: {

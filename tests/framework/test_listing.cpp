@@ -1,11 +1,14 @@
 #include "framework/bandedgrid.h"
 #include "framework/listing.h"
+#include "framework/preview.h"
 #include "framework/query.h"
 #include "framework/querymodel.h"
 #include "support/testdb.h"
 #include "test_reportpdf.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QTest>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -195,4 +198,54 @@ TEST_F(ListingTest, EmptyListingsStillHaveHeaderAndFooter)
     EXPECT_TRUE(pages.at(0).contains(QRegularExpression(QStringLiteral("Codigo\\s+Nome\\s+Data\\s+Peso"))));
     EXPECT_FALSE(pages.at(0).contains(QStringLiteral("Alfa")));
     EXPECT_TRUE(pages.at(0).contains(QStringLiteral("ZANTO - Sistemas Corporativos")));
+}
+
+TEST_F(ListingTest, PreviewOfAListingShowsItsPagesAndSavesThem)
+{
+    // 70 weighings: two portrait pages.
+    query->Close();
+    query->SetSQL(QStringLiteral(R"sql(SELECT n AS "Número Pesagem", 'ABC' || lpad(CAST(n AS text), 4, '0') AS "Placa",
+       CAST('2026-03-01 06:00' AS timestamp) + n * interval '37 minutes' AS "Data Peso Bruto",
+       30000 + n * 17.5 AS "Peso Bruto (Kg)", 14000 + n * 3 AS "Tara (Kg)",
+       16000 + n * 14.5 AS "Líquido (Kg)", 'balanca' AS "Usuário"
+  FROM generate_series(1, 70) AS n)sql"));
+    query->SetDisplayFormat(QStringLiteral("Peso Bruto (Kg)"), QStringLiteral(",0"));
+    query->SetDisplayFormat(QStringLiteral("Tara (Kg)"), QStringLiteral(",0"));
+    query->SetDisplayFormat(QStringLiteral("Líquido (Kg)"), QStringLiteral(",0"));
+    query->SetDisplayFormat(QStringLiteral("Data Peso Bruto"), QStringLiteral("dd/mm/yyyy hh:nn"));
+    query->Open();
+    QueryModel weighings(query.get());
+    BandedGrid grid;
+    grid.SetQueryModel(&weighings);
+    const int widths[] = {90, 70, 110, 100, 80, 90, 80};
+    for (int c = 0; c < 7; ++c)
+        grid.setColumnWidth(c, widths[c]);
+    TF_Listagem5 listing;
+    listing.CriaRelatorio(GridTableView{&grid});
+    listing.QRLabel1->caption = QStringLiteral("Listagem Balança");
+
+    TF_Preview preview;
+    preview.Attach(listing);
+    preview.resize(1100, 800);
+    preview.show();
+    preview.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+    EXPECT_TRUE(preview.IsExecuted());
+    EXPECT_EQ(preview.PageCount(), 2);
+    EXPECT_EQ(preview.L_Status->text(), QStringLiteral("Página 1 de 2"));
+    // BALANCAO_SCREENSHOT_DIR (under xvfb-run with the xcb platform) keeps a picture of the window.
+    if (const QString shots = qEnvironmentVariable("BALANCAO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        EXPECT_TRUE(preview.grab().save(QDir(shots).filePath(QStringLiteral("preview.png"))));
+    }
+
+    const QString file = dir.filePath(QStringLiteral("previewed.pdf"));
+    preview.SalvarPdf(file);
+    const QStringList pages = PdfPages(file);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages.at(0).contains(QRegularExpression(
+        QStringLiteral("Número Pesagem\\s+Placa\\s+Data Peso Bruto\\s+Peso Bruto \\(Kg\\)\\s+Tara \\(Kg\\)"))));
+    EXPECT_TRUE(pages.at(1).contains(QStringLiteral("ABC0070")));
+    EXPECT_TRUE(pages.at(1).contains(QRegularExpression(QStringLiteral("Página:\\s+2"))));
+    if (const QString keep = qEnvironmentVariable("BALANCAO_KEEP_PDF"); !keep.isEmpty())
+        preview.SalvarPdf(QDir(keep).filePath(QStringLiteral("listing.pdf")));
 }

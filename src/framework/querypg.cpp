@@ -405,3 +405,9 @@ StatementResult RunStatement(QSqlDatabase db, const QString& text, const ParsedS
         return runLibpq(conn, text, parsed, values, bound, spare);
     return runQSqlQuery(db, text, parsed, values, bound, spare);
 }
+
+StatementResult RunStatementWithQSqlQuery(QSqlDatabase db, const QString& text, const ParsedStatement& parsed,
+                                          const QVariantList& values, const QVariantMap& bound, int spare)
+{
+    return runQSqlQuery(db, text, parsed, values, bound, spare);
+}

@@ -46,3 +46,7 @@ struct StatementResult {
 // and `bound` (the values by name, for the error's technical text).
 StatementResult RunStatement(QSqlDatabase db, const QString& text, const ParsedStatement& parsed,
                              const QVariantList& values, const QVariantMap& bound, int spare = 0);
+
+// The same through QSqlQuery alone, the way any other driver runs (for comparing the two).
+StatementResult RunStatementWithQSqlQuery(QSqlDatabase db, const QString& text, const ParsedStatement& parsed,
+                                          const QVariantList& values, const QVariantMap& bound, int spare = 0);

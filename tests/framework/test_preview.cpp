@@ -3,6 +3,7 @@
 #include "framework/preview.h"
 #include "test_reportpdf.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGraphicsView>
 #include <QLabel>
@@ -167,6 +168,33 @@ TEST_F(PreviewTest, OpeningProducesTheReportAndShowsTheFirstZoomEntry)
     EXPECT_EQ(preview.L_Status->text(), QStringLiteral("Página 1 de 15"));
     EXPECT_EQ(preview.windowTitle(), QStringLiteral("Visualização"));
     EXPECT_EQ(preview.NumEdit1->toolTip(), QStringLiteral("Ir para a página ..."));
+}
+
+TEST_F(PreviewTest, ContextMenuItemsAndTheirShortcuts)
+{
+    struct Item {
+        const char* name;
+        const char* text;
+        QKeySequence keys;
+    } items[] = {
+        {"Imprime1", "Imprime", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"IrParaPagina1", "Ir para página ...", QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {"Zoom1", "Zoom", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"Sair1", "Sair", QKeySequence(Qt::Key_Escape)},
+    };
+    ASSERT_EQ(preview.actions().size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QAction* action = preview.actions().at(i);
+        EXPECT_EQ(action->objectName(), QLatin1String(items[i].name));
+        EXPECT_EQ(action->text(), QString::fromUtf8(items[i].text));
+        EXPECT_EQ(action->shortcut(), items[i].keys);
+    }
+    preview.findChild<QAction*>(QStringLiteral("Zoom1"))->trigger();
+    EXPECT_TRUE(preview.AdrockComboBox1->hasFocus());
+    preview.findChild<QAction*>(QStringLiteral("IrParaPagina1"))->trigger();
+    EXPECT_TRUE(preview.NumEdit1->hasFocus());
+    preview.findChild<QAction*>(QStringLiteral("Sair1"))->trigger();
+    EXPECT_FALSE(preview.isVisible());
 }
 
 TEST_F(PreviewTest, TypingAPageAndEnterShowsIt)

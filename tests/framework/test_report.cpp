@@ -3,6 +3,8 @@
 #include "test_reportpdf.h"
 
 #include <QFontInfo>
+#include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -171,4 +173,28 @@ TEST_F(ReportTest, DefaultReportFetchesTheLogoOnceAndIgnoresAFailure)
     };
     disabled.Build();
     EXPECT_EQ(fetches, 2);
+}
+
+TEST_F(ReportTest, PrinterGetsTheSamePagesInTheReportsOrientation)
+{
+    // A printer writing to a file stands in for a CUPS queue: the same painting path.
+    Report r;
+    define(r, QStringList(60, QStringLiteral("y")));
+    r.orientation = QPageLayout::Landscape;
+    const ReportDocument doc = r.Build();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf("printed.pdf"));
+    doc.Print(printer);
+
+    const QStringList pages = PdfPages(pdf("printed.pdf"));
+    ASSERT_EQ(pages.size(), doc.PageCount());
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("R0060")));
+    EXPECT_TRUE(pages.first().contains(QStringLiteral("PAG 1")));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf("printed.pdf")});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12][.\\d]* x 595[.\\d]* pts"))))
+        << text.toStdString();
 }

@@ -12,7 +12,8 @@ class PseudoTerminal {
 public:
     PseudoTerminal()
     {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        // Non-blocking: a writer never hangs on a full line nobody reads.
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
             return;
         slave_ = QString::fromLatin1(ptsname(master_));

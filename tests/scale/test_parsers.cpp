@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCampo{"start_below_one", QStringLiteral("42xx"), 0, 2, 0, u'.', 42},
         CasoCampo{"length_past_end", QStringLiteral("xx0042"), 3, 50, 2, u'.', 0.42},
         CasoCampo{"cr_lf_not_counted", QStringLiteral("\n\rX12\r34"), 2, 4, 0, u'.', 1234},
-        CasoCampo{"zero", QStringLiteral("000000"), 1, 6, 0, u'.', 0}));
+        CasoCampo{"zero", QStringLiteral("000000"), 1, 6, 0, u'.', 0}),
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 // ---------------------------------------------------------------- generic parser: stability
 

@@ -1,0 +1,391 @@
+// The weighing detail form on the real database: a whole weighing read live from an
+// indicator on a loopback socket, the weight file, the permission, order and billed-list
+// rules of the capture buttons, the tare tolerance memo, check-weighing refusals, and what
+// each opening sets.
+#include "capture/balancadetalhe.h"
+#include "capture/vinculos.h"
+#include "framework/dateedit.h"
+#include "framework/errors.h"
+#include "framework/modal.h"
+#include "framework/prompt.h"
+#include "framework/query.h"
+#include "framework/test_forms_support.h"
+#include "framework/toolbar.h"
+#include "scale/capturabalanca.h"
+#include "support/testdb.h"
+#include "weighing/divergencia.h"
+#include "weighing/maintable.h"
+#include "weighing/savechecks.h"
+#include "session/connection.h"
+#include "session/utils.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using namespace MainTableField;
+
+const char* kDados = R"sql(
+DELETE FROM zanto.notificacao;
+DELETE FROM zanto_ven.item_pedido; DELETE FROM zanto_ven.pedido; DELETE FROM zanto_ven.romaneio;
+DELETE FROM zanto_pec.pesagem_item; DELETE FROM zanto_pec.pesagem; DELETE FROM zanto_pec.controle_veiculo;
+DELETE FROM zanto_fro.equipamento; DELETE FROM zanto_pec.categoria_pesagem_usuario; DELETE FROM zanto_pec.categoria_pesagem;
+DELETE FROM zanto_ven.parametros; DELETE FROM zanto_pec.parametros; DELETE FROM zanto_fis.empresa;
+INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Um');
+INSERT INTO zanto_pec.categoria_pesagem (id_categoria_pesagem, descricao, confere_faturamento, conferir_peso_bruto)
+  VALUES (10, 'Expedição', 0, 1), (20, 'Carregamento', 1, 0);
+INSERT INTO zanto_pec.categoria_pesagem_usuario (id_categoria_pesagem, usuario, permite_alterar_peso_balancao,
+    permite_estornar_peso_balancao, permite_conferir_pesagem) VALUES (10, session_user, 0, 0, 1), (20, session_user, 0, 1, 0);
+INSERT INTO zanto_fro.equipamento (codigo_equipamento, numero_placa, tara_kg) VALUES (100, 'CAR-0001', 9000);
+INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, tara, data_tara, peso_liquido, id_categoria_pesagem,
+    codigo_empresa, data_criacao, cancelado) VALUES
+  (2, 'FAT-0001', 0, 9000, current_date, 0, 10, 1, current_date, 0),
+  (3, 'CAR0001', 0, 0, NULL, 0, 20, 1, current_date, 0),
+  (4, 'CAN-0001', 0, 9000, current_date, 0, 10, 1, current_date, 1);
+INSERT INTO zanto_ven.romaneio (sequencial_romaneio, sequencial_romaneio_mestre, id_pesagem, codigo_empresa)
+  VALUES (200, NULL, 2, 1), (201, 200, NULL, 1);
+INSERT INTO zanto_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_empresa, expedido, situacao)
+  VALUES (2010, 201, 1, 1, 'F');
+SELECT setval('zanto_pec.sq_pesagem', 1000);
+UPDATE zanto.config_zanto SET arquivo_balancao = NULL, utiliza_validacao_carga_exped = 1, layout_ticket_balancao = 'LAYOUT_X';
+)sql";
+
+QByteArray Toledo(int peso, bool movimento)
+{
+    return QByteArray("\x02") + '1' + (movimento ? '8' : '0') + '0' + QByteArray::number(peso).rightJustified(6, '0') +
+           "000000\r";
+}
+
+TParametrizacaoPeriferico ToledoTcp(quint16 porta)
+{
+    TParametrizacaoPeriferico p;
+    p.Parametrizado = true;
+    p.balancaComunicacao = QStringLiteral("I");
+    p.Balanca = QStringLiteral("TOLEDO");
+    p.TipoRotinaBalanca = QStringLiteral("G");
+    p.CaracterInicio = 2;
+    p.CaracterFim = 13;
+    p.PosicoesInicioPeso = 5;
+    p.TamanhoString = 6;
+    p.PosicoesInicioEstab = 3;
+    p.CaracterEstab = QStringLiteral("0");
+    p.UtilizaEstabilizacaoBalanca = 1;
+    p.balancaIP = QStringLiteral("127.0.0.1");
+    p.balancaIpPortaConfigurada = porta;
+    p.balancaIpPorta = qint16(porta);
+    return p;
+}
+
+class Detalhe : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        db->exec(QString::fromUtf8(kDados));
+        SetUpMainTable(q, upd);
+        SetMainTableDisplayFormats(q);
+        qPeso.SetSQL(PesoRomaneioSQL());
+        qFrota.SetSQL(PesoTipoFrotaSQL());
+        lista.MainTable = &q;
+        lista.Q_PesoRomaneio = &qPeso;
+        lista.Q_PesoTipoFrota = &qFrota;
+        lista.nDiferencaPeso = &nDiferencaPeso;
+        lista.ParametrosVenda = [this] { return pv; };
+        lista.UtilizaCtrlPesagemParcial = [this] { return parcial; };
+        lista.MostrarAba = [this](bool fechadas) { abas << fechadas; };
+        pv.PERCENTUAL_TOLERANCIA_TARA = 5;
+        // What the list does with a new row and around its save.
+        q.AfterInsert = [this](Query& t) {
+            t.SetValue(NumeroPesagem, ProximoSequencial(QStringLiteral("ZANTO_PEC.SQ_PESAGEM")));
+            t.SetValue(QStringLiteral("ID_CATEGORIA_PESAGEM"), categoria);
+            t.SetValue(QStringLiteral("CONFERE_FATURAMENTO"), 0);
+            t.SetValue(QStringLiteral("CODIGO_EMPRESA"), 1);
+            t.SetValue(QStringLiteral("DATA_CRIACAO"), QDateTime(QDate::currentDate(), QTime(0, 0)));
+            for (const QString& f : {PesoBruto, Tara, Liquido})
+                t.SetValue(f, 0.0);
+            t.SetValue(Usuario, UsuarioAtual());
+        };
+        q.BeforePost = [this](Query&) { VerificarAntesDeGravar(contexto()); };
+        q.AfterPost = [this](Query&) { ExecutarAposGravar(contexto(), nDiferencaPeso, pv); };
+        abrir(QStringLiteral("P"));
+        form = std::make_unique<TF_BalancaDetalhe>();
+        form->DefinirLista(&lista);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        EXPECT_FALSE(Database1().InTransaction());
+    }
+    TContextoGravacao contexto()
+    {
+        TContextoGravacao c;
+        c.MainTable = &q;
+        c.justificativaEditavel = form->JustificativaEditavel();
+        c.cmbUFVisivel = form->cmbUF->isVisible();
+        return c;
+    }
+    void abrir(const QString& situacao)
+    {
+        q.Close();
+        SetMainTableParams(q, situacao, 1, QDate::currentDate().addDays(-1), QDate::currentDate(), categoria);
+        q.Open();
+    }
+    // Opens the weighing for change and runs `passos` while the form is showing.
+    void alterar(int id, const std::function<void(QWidget&)>& passos)
+    {
+        ASSERT_TRUE(q.Locate(NumeroPesagem, id));
+        ModalScript script([&](QWidget& w) {
+            ShowActive(w);
+            passos(w);
+            return 0;
+        });
+        form->AlteraRegistro(q);
+    }
+    // Closes the form without saving.
+    void sair()
+    {
+        prompts.answer(PromptAnswer::No);
+        form->B_Sair->click();
+    }
+    static void escrever(const QString& caminho, const QByteArray& conteudo)
+    {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+    }
+
+    Query q, qPeso, qFrota;
+    UpdateSql upd;
+    TContextoLista lista;
+    TParametrosVenda pv;
+    double nDiferencaPeso = -1;
+    int parcial = 0;
+    int categoria = 10;
+    QList<bool> abas;
+    PromptScript prompts;
+    ErrorCapture erros;
+    std::unique_ptr<TF_BalancaDetalhe> form;
+};
+
+bool EscutarPortaBaixa(QTcpServer& servidor)
+{
+    const int base = 23000 + int(QCoreApplication::applicationPid() % 4000) * 2;
+    for (int porta = base; porta < base + 200; ++porta)
+        if (servidor.listen(QHostAddress::LocalHost, quint16(porta)))
+            return true;
+    return false;
+}
+
+TEST_F(Detalhe, WholeWeighingReadLiveFromTheIndicator)
+{
+    QTcpServer indicador;
+    ASSERT_TRUE(EscutarPortaBaixa(indicador));
+    lista.parametroPeriferico = ToledoTcp(indicador.serverPort());
+    QString numero;
+    ModalScript script([&](QWidget& w) {
+        ShowActive(w);
+        auto& f = *form;
+        EXPECT_EQ(nDiferencaPeso, 0);
+        EXPECT_TRUE(f.Captura().pnlVisorPesagem()->isEnabled());
+        EXPECT_TRUE(indicador.hasPendingConnections() || indicador.waitForNewConnection(3000));
+        QTcpSocket* s = indicador.nextPendingConnection();
+        if (!s)
+            return 0;
+        numero = f.DBText1->text();
+        // The plate, typed.
+        f.DBEdit1->setFocus();
+        QTest::keyClicks(f.DBEdit1, QStringLiteral("abc-1234"));
+        QTest::keyClick(f.DBEdit1, Qt::Key_Tab);
+        EXPECT_EQ(q.AsString(Placa), QStringLiteral("ABC-1234"));
+
+        // Empty truck: a moving reading, then a stable one; the tare button takes it.
+        s->write(Toledo(8990, true) + Toledo(9000, false));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.Numero() == 9000; }, 5000));
+        QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
+        EXPECT_EQ(q.AsFloat(Tara), 9000);
+        EXPECT_FALSE(q.IsNull(DataTara));
+        EXPECT_EQ(q.AsString(HorarioTara).size(), 5);
+        EXPECT_EQ(f.Numero(), 0);
+
+        // Loaded: the gross button, reached by its keyboard shortcut.
+        s->write(Toledo(30000, true) + Toledo(31000, false));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.Numero() == 31000; }, 5000));
+        EXPECT_EQ(f.Captura().lblPesoBruto()->text().remove(QRegularExpression(QStringLiteral("\\D"))),
+                  QStringLiteral("31000"));
+        if (qEnvironmentVariableIsSet("DETALHE_SCREENSHOT"))
+            w.grab().save(qEnvironmentVariable("DETALHE_SCREENSHOT"));
+        f.SpeedButton1->click();
+        EXPECT_EQ(q.AsFloat(PesoBruto), 31000);
+        EXPECT_EQ(q.AsFloat(Liquido), 22000);
+        EXPECT_EQ(q.AsString(Usuario), UsuarioAtual());
+
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);  // save
+        EXPECT_FALSE(w.isVisible());
+        return 0;
+    });
+    form->NovoRegistro(q);
+    EXPECT_TRUE(prompts.records().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(numero.isEmpty());
+    EXPECT_EQ(db->value(QStringLiteral("SELECT concat_ws('|', placa, peso_bruto, tara, peso_liquido, usuario = session_user) "
+                                       "FROM zanto_pec.pesagem WHERE id_pesagem = %1").arg(numero)).toString(),
+              QStringLiteral("ABC-1234|31000.000|9000.000|22000.000|t"));
+    EXPECT_EQ(abas, QList<bool>{true});
+    abrir(QStringLiteral("F"));
+    EXPECT_TRUE(q.Locate(NumeroPesagem, numero.toInt()));  // listed under "Fechadas"
+    EXPECT_EQ(form->Captura().Cliente()->state(), QAbstractSocket::UnconnectedState);
+}
+
+TEST_F(Detalhe, WeightFileReadOncePerPress)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("peso.txt"));
+    db->exec(QStringLiteral("UPDATE zanto.config_zanto SET arquivo_balancao = '%1'").arg(arquivo));
+    ModalScript script([&](QWidget& w) {
+        ShowActive(w);
+        auto& f = *form;
+        EXPECT_FALSE(f.Captura().pnlVisorPesagem()->isEnabled());
+        escrever(arquivo, "009000");
+        f.SpeedButton2->click();
+        EXPECT_EQ(q.AsFloat(Tara), 9000) << prompts.texts().join(QLatin1Char('|')).toStdString() << erros.errors.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(QFile::exists(arquivo));
+        escrever(arquivo, "030500\r\n");
+        f.SpeedButton1->click();
+        EXPECT_EQ(q.AsFloat(PesoBruto), 30500);
+        EXPECT_EQ(q.AsFloat(Liquido), 21500);
+        // The user has no reversal right: pressing again is refused before the file is looked for.
+        prompts.clear();
+        f.SpeedButton1->click();
+        EXPECT_EQ(prompts.records().size(), 1);
+        EXPECT_EQ(q.AsFloat(PesoBruto), 30500);
+        f.DBEdit1->setText(QStringLiteral("ARQ-0001"));
+        f.Vinculos().Gravar(f.DBEdit1);
+        f.B_Grava->click();
+        return 0;
+    });
+    form->NovoRegistro(q);
+    EXPECT_EQ(db->value(QStringLiteral("SELECT concat_ws('|', peso_bruto, tara) FROM zanto_pec.pesagem WHERE placa = 'ARQ-0001'"))
+                  .toString(),
+              QStringLiteral("30500.000|9000.000"));
+}
+
+TEST_F(Detalhe, ReversalRightOrderRuleAndBilledLists)
+{
+    const QString semEstorno = QStringLiteral("Atenção! Operação não permitida, usuário sem permissão de estorno na "
+                                              "Categoria de Pesagem 10-Expedição");
+    const QString faturado = QStringLiteral("Atenção! A Pesagem não pode ser alterada, romaneio 2 já foi faturado.");
+    alterar(2, [&](QWidget&) {
+        auto& f = *form;
+        // Tare taken and no reversal right: the warning, the tare stays.
+        f.SpeedButton2->click();
+        // No gross weight yet: the billed list refuses the gross button.
+        f.SpeedButton1->click();
+        EXPECT_EQ(prompts.texts(), (QStringList{semEstorno, faturado}));
+        EXPECT_EQ(prompts.records()[1].icon, PromptIcon::Information);
+        EXPECT_EQ(q.AsFloat(Tara), 9000);
+        EXPECT_EQ(q.AsFloat(PesoBruto), 0);
+        sair();
+    });
+
+    // With the reversal right: a dated tare is reversed; a gross weight later than the tare
+    // blocks the tare button.
+    categoria = 20;
+    abrir(QStringLiteral("P"));
+    prompts.clear();
+    alterar(3, [&](QWidget&) {
+        auto& f = *form;
+        f.Numero() = 8000;
+        f.SpeedButton2->click();  // taken
+        EXPECT_EQ(q.AsFloat(Tara), 8000);
+        f.SpeedButton2->click();  // reversed
+        EXPECT_EQ(q.AsFloat(Tara), 0);
+        EXPECT_TRUE(q.IsNull(DataTara));
+        EXPECT_TRUE(q.IsNull(HorarioTara));
+        f.Numero() = 30000;
+        f.SpeedButton1->click();
+        EXPECT_EQ(q.AsFloat(PesoBruto), 30000);
+        f.Numero() = 9000;
+        prompts.clear();
+        f.SpeedButton2->click();
+        EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Atenção! Antes de estornar a Tara é necessário estornar o Peso Bruto")});
+        EXPECT_EQ(q.AsFloat(Tara), 0);
+        sair();
+    });
+}
+
+TEST_F(Detalhe, TareToleranceOpensTheJustification)
+{
+    categoria = 20;  // compared with billing
+    abrir(QStringLiteral("P"));
+    alterar(3, [&](QWidget&) {
+        auto& f = *form;
+        EXPECT_FALSE(f.JustificativaEditavel());
+        f.Numero() = 8549;
+        f.SpeedButton2->click();
+        EXPECT_EQ(prompts.texts().value(0), QStringLiteral("A tara pesada está menor do que a permitida(%1), deve-se justificar!")
+                                                 .arg(detalhe::NumeroCurto(8550)));
+        EXPECT_TRUE(f.JustificativaEditavel());
+        EXPECT_EQ(q.AsFloat(QStringLiteral("DIFERENCA_TARA")), 451);
+        // Saving without the justification is refused.
+        prompts.clear();
+        f.B_Grava->click();
+        EXPECT_EQ(prompts.texts().value(0), QStringLiteral("É necessário justificar a diferença de peso da tara, por favor verifique!"));
+        EXPECT_TRUE(f.isVisible());
+        sair();
+    });
+    // The next opening starts with the memo read-only again.
+    alterar(3, [&](QWidget&) { EXPECT_FALSE(form->JustificativaEditavel()); sair(); });
+}
+
+TEST_F(Detalhe, OpeningSetsPermissionsPanelsLocksAndHeight)
+{
+    int alturaSemItens = 0;
+    alterar(2, [&](QWidget&) {
+        auto& f = *form;
+        // No right to type weights: the edits stay disabled (unlocking only made them writable),
+        // date texts instead of editors.
+        EXPECT_FALSE(f.DBEdit2->isEnabled());
+        EXPECT_FALSE(f.DBEdit3->isEnabled());
+        EXPECT_FALSE(f.adrock_tara->isVisible());
+        EXPECT_TRUE(f.DBText3->isVisible());
+        // Check-weighing of the gross weight only.
+        EXPECT_TRUE(f.Pnl_Conferencia->isEnabled());
+        EXPECT_TRUE(f.EdtBrutoConferencia->isEnabled());
+        EXPECT_FALSE(f.EdtTaraConferencia->isEnabled());
+        EXPECT_FALSE(f.pnlItemPesagem->isVisible());
+        EXPECT_FALSE(f.btnLiberarDivergencia->isVisible());
+        EXPECT_TRUE(f.SpeedButton1->isEnabled());
+        // Check-weighing refusals.
+        f.Spd_Bruto->click();
+        EXPECT_EQ(prompts.texts().value(0),
+                  QStringLiteral("Não é possível conferir o Peso Bruto, pois o mesmo ainda não foi capturado! Verifique! "));
+        alturaSemItens = f.height();
+        sair();
+    });
+    parcial = 1;
+    alterar(2, [&](QWidget&) {
+        EXPECT_TRUE(form->pnlItemPesagem->isVisible());
+        EXPECT_EQ(form->height() - alturaSemItens, 162);
+        sair();
+    });
+    // A cancelled weighing opens locked.
+    abrir(QStringLiteral("C"));
+    alterar(4, [&](QWidget&) {
+        EXPECT_FALSE(form->SpeedButton1->isEnabled());
+        EXPECT_FALSE(form->cmbUF->isEnabled());
+        EXPECT_TRUE(form->DBEdit1->isReadOnly());
+        sair();
+    });
+}
+
+} // namespace

@@ -77,6 +77,10 @@ TEST_F(ListingTest, DataGridPrintsEveryColumnInOrderWithNumbersRightAndTextLeft)
     grid.setColumnHidden(3, true);  // a plain grid lists its hidden columns too
     TF_Listagem5 listing;
     listing.CriaRelatorio(&grid);
+    // A data field's own display format wins over the data set's display text.
+    ReportItem* pesoField = listing.DetailBand1->Items().back().get();
+    ASSERT_EQ(pesoField->field, QStringLiteral("PESO"));
+    pesoField->displayFormat = QStringLiteral("#,##0.00");
     const auto words = render(listing, "grid.pdf");
 
     EXPECT_EQ(listing.orientation, QPageLayout::Portrait);
@@ -85,6 +89,8 @@ TEST_F(ListingTest, DataGridPrintsEveryColumnInOrderWithNumbersRightAndTextLeft)
     EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("Codigo\\s+Nome\\s+Data\\s+Peso"))));
     EXPECT_TRUE(page.contains(QStringLiteral("Listagem Pesagens")));
     EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("\\b30\\s+Gama\\s+04/01/2026"))));
+    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("\\b1\\s+Alfa\\s+02/01/2026 08:10:00\\s+1[.,]234[.,]50\\n"))));
+    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("\\b2\\s+Beta\\s+03/01/2026 09:40:00\\s+7[.,]25\\n"))));
 
     const PdfWord* codigo = FindWord(words, QStringLiteral("30"));
     const PdfWord* nome = FindWord(words, QStringLiteral("Gama"));

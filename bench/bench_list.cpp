@@ -56,7 +56,8 @@ void openList(benchmark::State& state, const char* situacao)
     state.counters["rows"] = rows;
 }
 
-void fetchRows(benchmark::State& state)
+// Rows are converted when first read; `readAll` reads every value of every row as well.
+void fetchRows(benchmark::State& state, bool readAll)
 {
     Query q(setup->connection);
     q.SetSQL(QStringList{QStringLiteral("SELECT p.* FROM zanto_pec.pesagem p"),
@@ -68,6 +69,11 @@ void fetchRows(benchmark::State& state)
         q.Close();
         q.Open();
         rows = q.RecordCount();
+        if (readAll) {
+            for (int r = 0; r < rows; ++r)
+                for (int f = 0; f < q.FieldCount(); ++f)
+                    benchmark::DoNotOptimize(q.ValueAt(r, f));
+        }
     }
     state.counters["rows"] = rows;
     state.counters["fields"] = q.FieldCount();
@@ -152,7 +158,9 @@ int main(int argc, char** argv)
 
     benchmark::RegisterBenchmark("OpenList/pending", openList, "P")->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("OpenList/closed", openList, "F")->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("FetchRows", fetchRows)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("FetchRows", fetchRows, false)->Arg(10000)
+        ->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("FetchRows/readAll", fetchRows, true)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
     benchmark::Initialize(&benchArgc, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -92,6 +92,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
 void TNumEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
+    focusByMouse_ = event->reason() == Qt::MouseFocusReason;
     setText(NumEditEditText(Value(), decimals_, locale()));
     selectAll();
 }
@@ -123,6 +124,7 @@ bool TNumEdit::Leave()
 void TNumEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
+    focusByMouse_ = false;
     if (leaving_)
         return;
     // Window switches and pop-up menus are not a leaving of the box.
@@ -143,8 +145,12 @@ void TNumEdit::focusOutEvent(QFocusEvent* event)
 
 void TNumEdit::mousePressEvent(QMouseEvent* event)
 {
-    if (!hasFocus()) {
-        setFocus(Qt::MouseFocusReason);
+    // The application hands the focus over before the press arrives: the click that brought
+    // it keeps the whole text selected instead of placing the caret.
+    if (!hasFocus() || focusByMouse_) {
+        focusByMouse_ = false;
+        if (!hasFocus())
+            setFocus(Qt::MouseFocusReason);
         selectAll();
         event->accept();
         return;

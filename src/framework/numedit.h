@@ -42,4 +42,5 @@ private:
     int decimals_ = 2;
     bool showSeparator_ = true;
     bool leaving_ = false;
+    bool focusByMouse_ = false;
 };

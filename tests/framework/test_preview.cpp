@@ -119,6 +119,12 @@ TEST(TNumEdit, LeavingOutOfRangeKeepsTheFocusAndSkipsTheExitHandler)
     EXPECT_EQ(exits, 1);
     EXPECT_DOUBLE_EQ(box->Value(), 7);
 
+    // A click into the unfocused box selects all of it.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->selectedText(), QStringLiteral("7"));
+    other->setFocus();
+
     box->SetDecimals(2);
     box->SetValue(1234567.5);
     EXPECT_EQ(box->text(), QStringLiteral("1.234.567,50"));  // unfocused: grouped

@@ -180,8 +180,8 @@ void TF_BalancaDetalhe::FormShow()
     aplicarLayout();                                                  // 9
     lerPermissoes();                                                  // 10
     aplicarConferencia();                                             // 11
-    if (lista_)                                                       // 12, 13
-        captura_->DefinirParametrizacao(lista_->parametroPeriferico);
+    if (lista_ && lista_->parametroPeriferico)                        // 12, 13
+        captura_->DefinirParametrizacao(*lista_->parametroPeriferico);
     captura_->ExibirFormularioPesagem(arquivo_balancao);
     Numero() = 0;
     mostrarJustificativa(false);  // a justification asked for in another weighing is not this one's
@@ -345,8 +345,8 @@ void TF_BalancaDetalhe::B_NovoClick()
 
 void TF_BalancaDetalhe::SpeedButton3Click()
 {
-    if (lista_)
-        ConfigurarPortaBalanca(captura_->Porta(), lista_->parametroPeriferico);
+    if (lista_ && lista_->parametroPeriferico)
+        ConfigurarPortaBalanca(captura_->Porta(), *lista_->parametroPeriferico);
 }
 
 // ------------------------------------------------------------------ capture-button refresh

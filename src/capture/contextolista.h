@@ -33,6 +33,7 @@ struct TContextoLista {
     std::function<int()> UtilizaCtrlPesagemParcial;
     // Switches the list to "Fechadas" (true) or "Pendentes" (false).
     std::function<void(bool fechadas)> MostrarAba;
-    // The workstation's scale configuration as the list loaded it.
-    TParametrizacaoPeriferico parametroPeriferico;
+    // The workstation's scale configuration as the list loaded it (the list's own, read at
+    // each opening; null: no configuration).
+    const TParametrizacaoPeriferico* parametroPeriferico = nullptr;
 };

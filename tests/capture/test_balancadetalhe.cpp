@@ -190,7 +190,8 @@ TEST_F(Detalhe, WholeWeighingReadLiveFromTheIndicator)
 {
     QTcpServer indicador;
     ASSERT_TRUE(EscutarPortaBaixa(indicador));
-    lista.parametroPeriferico = ToledoTcp(indicador.serverPort());
+    const TParametrizacaoPeriferico toledo = ToledoTcp(indicador.serverPort());
+    lista.parametroPeriferico = &toledo;
     QString numero;
     ModalScript script([&](QWidget& w) {
         ShowActive(w);

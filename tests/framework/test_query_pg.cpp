@@ -50,9 +50,10 @@ TEST_F(QueryPgTest, RowsAndParametersMatchTheQtDriver)
         EXPECT_EQ(a[c].isValid(), b[c].isValid()) << name;
         if (b[c].isValid()) {
             // the driver hands out non-negative int8 values as unsigned; ours stay qlonglong
-            if (name != "i8")
+            if (name != "i8") {
                 EXPECT_EQ(a[c].metaType(), b[c].metaType()) << name << " " << a[c].metaType().name() << " / "
                                                             << b[c].metaType().name();
+            }
             EXPECT_EQ(a[c], b[c]) << name << ": " << a[c].toString().toStdString() << " / " << b[c].toString().toStdString();
         }
     }

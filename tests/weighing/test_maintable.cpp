@@ -84,6 +84,9 @@ protected:
 
 TEST_F(MainTableTest, TheStateFilterSplitsWeighingsIntoPendingClosedAndCancelled)
 {
+    q.Open(); // as the list base opens it on showing, before any parameter is bound
+    EXPECT_EQ(q.RecordCount(), 0);
+    EXPECT_TRUE(q.HasField(NumeroPesagem) && q.HasField(QStringLiteral("DIFERENCA_CARGA")));
     list("P");
     EXPECT_EQ(numbers(), (QList<int>{9, 3, 2})); // newest first; a missing CANCELADO counts as 0
     at(2);

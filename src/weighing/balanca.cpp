@@ -1,15 +1,345 @@
 #include "weighing/balanca.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "framework/bandedgrid.h"
+#include "framework/dateedit.h"
+#include "framework/detailgrid.h"
+#include "framework/errors.h"
+#include "framework/export.h"
+#include "framework/prompt.h"
+#include "framework/query.h"
+#include "framework/toolbar.h"
+#include "scale/carregarperiferico.h"
+#include "session/connection.h"
+#include "session/utils.h"
+#include "weighing/balancalookup.h"
+#include "weighing/balancaqueries.h"
+#include "weighing/maintable.h"
 
-TF_Balanca::TF_Balanca(QWidget* parent) : QWidget(parent)
+#include <QCheckBox>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+using namespace MainTableField;
+
+namespace {
+// An empty date editor stands for day zero of the date-time type (30/12/1899), as the date
+// editor's value always did: the list then finds nothing in that range instead of failing.
+QDate dataDoEditor(const DateEdit* editor)
 {
-    setObjectName(QStringLiteral("F_Balanca"));
-    setWindowTitle(QStringLiteral("Balança"));
-    resize(1024, 640);
-    auto* layout = new QVBoxLayout(this);
-    auto* placeholder = new QLabel(QStringLiteral("Balança"), this);
-    placeholder->setAlignment(Qt::AlignCenter);
-    layout->addWidget(placeholder);
+    return editor->IsEmpty() ? QDate(1899, 12, 30) : editor->Value().date();
+}
+} // namespace
+
+TF_Balanca::TF_Balanca(QWidget* parent) : TCF_Balanca(parent)
+{
+    Guard([this] { FormCreate(); });
+}
+
+TF_Balanca::~TF_Balanca() = default;
+
+void TF_Balanca::FormCreate()
+{
+    SetUpMainTable(*MainTable, *UPD_MainTable);
+    SetMainTableDisplayFormats(*MainTable);
+    // Until the first search the list is bound to nothing and lists nothing.
+    SetMainTableParams(*MainTable, SituacaoDaAba(AbaBalanca::Pendentes), 0, QDate::currentDate(),
+                       QDate::currentDate(), 0);
+    MainTable->BeforePost = [this](Query&) { MainTableBeforePost(); };
+    MainTable->AfterInsert = [this](Query&) { MainTableAfterInsert(); };
+    MainTable->BeforeDelete = [this](Query&) { MainTableBeforeDelete(); };
+    MainTable->AfterScroll = [this](Query&) { MainTableAfterScroll(); };
+    Q_Categoria->AfterScroll = [this](Query&) { Q_CategoriaAfterScroll(); };
+
+    Q_Empresa->SetSQL(QEmpresaSQL());
+    Q_Categoria->SetSQL(QCategoriaSQL());
+    Q_ParametrosVenda->SetSQL(QParametrosVendaSQL());
+    Q_Parametros->SetSQL(QParametrosSQL());
+    Q_BalancaPec->SetSQL(QBalancaPecSQL());
+    Q_Romaneio->SetSQL(QRomaneioSQL());
+    Q_RecepcaoProduto->SetSQL(QRecepcaoProdutoSQL());
+    Q_NotaSaida->SetSQL(QNotaSaidaSQL());
+
+    F_BalancaDetalhe = new TF_DetailGrid5(this);
+    F_BalancaDetalhe->setObjectName(QStringLiteral("F_BalancaDetalhe"));
+    F_BalancaDetalheLocalEmbarque = new TF_DetailGrid5(this);
+    F_BalancaDetalheLocalEmbarque->setObjectName(QStringLiteral("F_BalancaDetalheLocalEmbarque"));
+
+    connect(PageControl1, &QTabWidget::currentChanged, this, GuardedSlot([this] { PageControl1Change(); }));
+    connect(DBLookupComboBox1, &BalancaLookup::CloseUp, this, GuardedSlot([this] { DBLookupComboBox1CloseUp(); }));
+    connect(btnCancela, &QAbstractButton::clicked, this, GuardedSlot([this] { btnCancelaClick(); }));
+    connect(btnLiberarDivergencia, &QAbstractButton::clicked, this,
+            GuardedSlot([this] { btnLiberarDivergenciaClick(); }));
+    connect(b_excel, &QAbstractButton::clicked, this, GuardedSlot([this] { b_excelClick(); }));
+
+    cxGridDBFechadas->SetRowColors([this](int row) -> RowColors {
+        return {CorDaLinhaFechadas(MainTable->ValueAt(row, QStringLiteral("CONFERE_FATURAMENTO")).toInt(),
+                                   MainTable->ValueAt(row, QStringLiteral("EXISTE_DIVERGENCIA")).toInt()),
+                {}};
+    });
+    cxGridDBCanceladas->SetRowColors([this](int row) -> RowColors {
+        return {CorDaLinhaCanceladas(MainTable->ValueAt(row, QStringLiteral("CONFERE_FATURAMENTO")).toInt(),
+                                     MainTable->ValueAt(row, QStringLiteral("EXISTE_DIVERGENCIA")).toInt(),
+                                     MainTable->ValueAt(row, QStringLiteral("PENDENTE_SAIDA")).toString()),
+                {}};
+    });
+}
+
+int TF_Balanca::EmpresaSelecionada() const { return DBLookupComboBox1->KeyValue().toInt(); }
+
+int TF_Balanca::CategoriaSelecionada() const { return DBLookupComboBox2->KeyValue().toInt(); }
+
+QVariant TF_Balanca::categoria(const QString& field) const
+{
+    const int row = DBLookupComboBox2->currentIndex();
+    if (!Q_Categoria->Active() || row < 0 || row >= Q_Categoria->RecordCount())
+        return {};
+    return Q_Categoria->ValueAt(row, field);
+}
+
+TF_DetailGrid5* TF_Balanca::detalheEscolhido() const
+{
+    return pesagem_local_Embarque == 1 ? F_BalancaDetalheLocalEmbarque : F_BalancaDetalhe;
+}
+
+void TF_Balanca::carregarPeriferico(int empresaConfiguracao, int empresaBalanca)
+{
+    parametroPeriferico = CarregarParametrizacaoPeriferico(empresaConfiguracao, NomeEstacao(), 0);
+    if (parametroPeriferico.Parametrizado)
+        return;
+    Q_BalancaPec->Close();
+    Q_BalancaPec->SetParam(QStringLiteral("codigo_empresa"), empresaBalanca);
+    Q_BalancaPec->Open();
+    if (!Q_BalancaPec->IsEmpty())
+        parametroPeriferico.Balanca = Q_BalancaPec->AsString(QStringLiteral("BALANCA")).toUpper();
+}
+
+void TF_Balanca::FormShow()
+{
+    TF_EntryGrid5::FormShow();
+    Q_Empresa->Close();
+    Q_Empresa->Open();
+    DBLookupComboBox1->Recarregar();
+    Q_Categoria->Close();
+    Q_Categoria->Open();
+    DBLookupComboBox2->Recarregar();
+    DBLookupComboBox1->SetKeyValue(EmpresaAtual());
+    DBLookupComboBox2->SetKeyValue(0);
+
+    const QDate hoje = DataHoraServidor().date();
+    AdrockDateTimeEdit1->SetValue(hoje.addDays(-7).startOfDay());
+    AdrockDateTimeEdit2->SetValue(hoje.startOfDay());
+    SetAbaAtiva(AbaBalanca::Pendentes);
+
+    carregarPeriferico(EmpresaSelecionada(), EmpresaSelecionada());
+    B_LocalizaClick();
+    CheckBox3->setVisible(ValorConfiguracao(QStringLiteral("CALCULO_FATURAMENTO")).toString() ==
+                          QLatin1String("METODO_C"));
+    btnCancela->setEnabled(CancelaHabilitado(AbaAtiva()));
+}
+
+void TF_Balanca::FormClose()
+{
+    TF_EntryGrid5::FormClose();
+    MainTable->Close();
+    Q_Empresa->Close();
+    Q_Categoria->Close();
+}
+
+void TF_Balanca::B_LocalizaClick()
+{
+    TF_EntryGrid5::B_LocalizaClick();
+    MainTable->Close();
+    const AbaBalanca aba = AbaAtiva();
+    const int categoriaPesagem = DBLookupComboBox2->Text().isEmpty() ? 0 : CategoriaSelecionada();
+    SetMainTableParams(*MainTable, SituacaoDaAba(aba), EmpresaSelecionada(), dataDoEditor(AdrockDateTimeEdit1),
+                       dataDoEditor(AdrockDateTimeEdit2), categoriaPesagem);
+    MainTable->Open();
+
+    for (Query* q : {Q_ParametrosVenda, Q_Parametros}) {
+        q->Close();
+        q->SetParam(QStringLiteral("CODIGO_EMPRESA"), EmpresaSelecionada());
+        q->Open();
+    }
+
+    const int confere = categoria(QStringLiteral("CONFERE_FATURAMENTO")).toInt();
+    const int parcial = categoria(QStringLiteral("UTILIZA_CTRL_PESAGEM_PARCIAL")).toInt();
+    btnLiberarDivergencia->setVisible(confere == 1);
+    btnLiberarDivergencia->setEnabled(MainTable->RecordCount() > 0 &&
+                                      MainTable->AsInteger(QStringLiteral("EXISTE_DIVERGENCIA")) == 1);
+    auto show = [](BandedGrid* grid, const char* field, bool visible) {
+        const int column = grid->ColumnOfField(QString::fromLatin1(field));
+        if (column >= 0)
+            grid->setColumnHidden(column, !visible);
+    };
+    show(cxGridDBPendentes, "PENDENTE_SAIDA", parcial == 1);
+    show(cxGridDBFechadas, "PESO_CARREGADO", confere == 1);
+    show(cxGridDBFechadas, "DIFERENCA_CARGA", confere == 1);
+    show(cxGridDBPendentes, "STATUS_VEICULO", confere == 1);
+
+    Ativa_Desativa_Botoes();
+    b_excel->setEnabled(MainTable->RecordCount() > 0);
+    MainTableAfterScroll();
+}
+
+void TF_Balanca::Ativa_Desativa_Botoes()
+{
+    TF_EntryGrid5::Ativa_Desativa_Botoes();
+    // Only pending weighings are deleted; closed ones are cancelled instead.
+    B_Exclui->setEnabled(ExcluiHabilitado(AbaAtiva(), MainTable->RecordCount(), NoDelete()));
+    Exclui1->setEnabled(B_Exclui->isEnabled());
+}
+
+void TF_Balanca::PageControl1Change()
+{
+    B_LocalizaClick();
+    Ativa_Desativa_Botoes();
+    btnCancela->setEnabled(CancelaHabilitado(AbaAtiva()));
+}
+
+void TF_Balanca::DBLookupComboBox1CloseUp()
+{
+    B_LocalizaClick();
+    carregarPeriferico(EmpresaAtual(), EmpresaSelecionada());
+}
+
+void TF_Balanca::MainTableAfterScroll()
+{
+    const bool row = MainTable->Active() && MainTable->RecordCount() > 0;
+    SpeedButton11->setEnabled(row && TicketHabilitado(MainTable->AsFloat(Liquido)));
+    btnLiberarDivergencia->setEnabled(
+        row && LiberarDivergenciaHabilitado(int(MainTable->AsInteger(QStringLiteral("CONFERE_FATURAMENTO"))),
+                                            int(MainTable->AsInteger(QStringLiteral("EXISTE_DIVERGENCIA")))));
+}
+
+void TF_Balanca::Q_CategoriaAfterScroll()
+{
+    if (!DBLookupComboBox2->Text().isEmpty())
+        pesagem_local_Embarque = categoria(QStringLiteral("PESAGEM_LOCAL_EMBARQUE")).toInt();
+    else if (MainTable->Active() && MainTable->RecordCount() > 0)
+        pesagem_local_Embarque = int(MainTable->AsInteger(QStringLiteral("PESAGEM_LOCAL_EMBARQUE")));
+    else
+        pesagem_local_Embarque = 0;
+}
+
+void TF_Balanca::B_NovoClick()
+{
+    TF_EntryGrid5::B_NovoClick();
+    if (DBLookupComboBox2->Text().isEmpty()) {
+        Prompt(PromptIcon::Error, DefaultCaption(PromptIcon::Error), QStringLiteral("É necessário selecionar a Categoria !"));
+        SilentAbort();
+    }
+    pesagem_local_Embarque = categoria(QStringLiteral("PESAGEM_LOCAL_EMBARQUE")).toInt();
+    detalheEscolhido()->NovoRegistro(*MainTable);
+    B_LocalizaClick();
+}
+
+void TF_Balanca::MainTableAfterInsert()
+{
+    Query& t = *MainTable;
+    t.SetValue(NumeroPesagem, ProximoSequencial(QStringLiteral("ZANTO_PEC.SQ_PESAGEM")));
+    t.SetValue(QStringLiteral("ID_CATEGORIA_PESAGEM"), categoria(QStringLiteral("ID_CATEGORIA_PESAGEM")));
+    t.SetValue(QStringLiteral("CONFERE_FATURAMENTO"), categoria(QStringLiteral("CONFERE_FATURAMENTO")));
+    t.SetValue(QStringLiteral("CODIGO_EMPRESA"), EmpresaSelecionada());
+    t.SetValue(QStringLiteral("DATA_CRIACAO"), QDate::currentDate().startOfDay());
+    for (const QString& f : {PesoBruto, PesoBrutoParcial, Tara, Liquido})
+        t.SetValue(f, 0);
+    t.SetValue(Usuario, UsuarioAtual());
+    for (const char* f : {"UMIDADE", "ARD_AVAR", "IMPUREZA", "ESVERDEADO", "DIFERENCA_TARA", "TARA_VEICULO"})
+        t.SetValue(QString::fromLatin1(f), 0);
+}
+
+void TF_Balanca::B_AlteraClick()
+{
+    TF_EntryGrid5::B_AlteraClick();
+    if (!MainTable->Active() || MainTable->IsEmpty())
+        return;
+    pesagem_local_Embarque = categoria(QStringLiteral("PESAGEM_LOCAL_EMBARQUE")).toInt();
+    detalheEscolhido()->AlteraRegistro(*MainTable);
+    B_LocalizaClick();
+}
+
+void TF_Balanca::B_ExcluiClick()
+{
+    TF_EntryGrid5::B_ExcluiClick();
+    if (!MainTable->Active() || MainTable->IsEmpty())
+        return;
+    pesagem_local_Embarque = categoria(QStringLiteral("PESAGEM_LOCAL_EMBARQUE")).toInt();
+    detalheEscolhido()->ExcluiRegistro(*MainTable, true, 0);
+}
+
+void TF_Balanca::MainTableBeforeDelete()
+{
+    Query itens;
+    itens.SetSQL(ExcluiPesagemItemSQL());
+    itens.SetParam(QStringLiteral("ID_PESAGEM"), MainTable->Value(NumeroPesagem));
+    itens.ExecSQL();
+}
+
+void TF_Balanca::MainTableBeforePost() {}
+
+void TF_Balanca::MainTableAfterPost() { TF_EntryGrid5::MainTableAfterPost(); }
+
+void TF_Balanca::btnCancelaClick()
+{
+    if (!MainTable->Active() || MainTable->IsEmpty())
+        return;
+    const qlonglong numero = MainTable->AsInteger(NumeroPesagem);
+    if (Prompt(PromptIcon::Confirmation, DefaultCaption(PromptIcon::Confirmation), PerguntaCancelamento(numero),
+               PromptButtons::YesNo) != PromptAnswer::Yes)
+        return;
+    auto open = [numero](Query* q) {
+        q->Close();
+        q->SetParam(QStringLiteral("ID_PESAGEM"), numero);
+        q->Open();
+        return !q->IsEmpty();
+    };
+    auto refuse = [](const QString& text) {
+        Prompt(PromptIcon::Warning, DefaultCaption(PromptIcon::Warning), text);
+        SilentAbort();
+    };
+    if (open(Q_Romaneio))
+        refuse(AvisoRomaneio(Q_Romaneio->AsString(QStringLiteral("ROMANEIO"))));
+    if (open(Q_RecepcaoProduto))
+        refuse(AvisoRecepcao(Q_RecepcaoProduto->AsString(QStringLiteral("ID_RECEPCAO_PRODUTO"))));
+    if (open(Q_NotaSaida))
+        refuse(AvisoNotaSaida(Q_NotaSaida->AsString(QStringLiteral("NOTA_SAIDA")),
+                              Q_NotaSaida->AsDateTime(QStringLiteral("DATA_EMISSAO"))));
+
+    Query cancela;
+    cancela.SetSQL(CancelaPesagemSQL());
+    cancela.SetParam(QStringLiteral("USUARIO"), UsuarioAtual());
+    cancela.SetParam(QStringLiteral("ID_PESAGEM"), numero);
+    cancela.ExecSQL();
+    SharedConnection& db = Database1();
+    if (db.InTransaction())
+        db.Commit();
+
+    SetAbaAtiva(AbaBalanca::Canceladas);
+    B_Exclui->setEnabled(false);
+    Exclui1->setEnabled(false);
+    btnCancela->setEnabled(false);
+    B_LocalizaClick();
+}
+
+void TF_Balanca::btnLiberarDivergenciaClick()
+{
+    // The release of a loading divergence comes with the divergence screens.
+}
+
+BandedGrid* TF_Balanca::GradeExportada() const
+{
+    return AbaAtiva() == AbaBalanca::Pendentes ? cxGridDBPendentes : cxGridDBFechadas;
+}
+
+void TF_Balanca::b_excelClick()
+{
+    if (MainTable->Active() && MainTable->RecordCount() > 0)
+        ExportarGrid(*GradeExportada());
+}
+
+void TF_Balanca::B_PrintClick()
+{
+    // Until the weighing report exists, "&Imprime" lists the grid the export would write.
+    cxGridBandTV = GradeExportada();
+    TF_EntryGrid5::B_PrintClick();
 }

@@ -1,9 +1,92 @@
 #pragma once
-// The weighing list window.
-#include <QWidget>
+// F_Balanca: the weighing list. TCF_Balanca lays out the screen on the list base; TF_Balanca
+// holds the list's behaviour: search by company, category, days and tab, creation, opening,
+// deletion and cancellation of weighings, export, and the workstation's scale configuration.
+#include "framework/entrygrid.h"
+#include "scale/periferico.h"
+#include "weighing/balancarules.h"
 
-class TF_Balanca : public QWidget {
+class BalancaLookup;
+class DateEdit;
+class QCheckBox;
+class QLabel;
+class QTabWidget;
+class TF_DetailGrid5;
+
+class TCF_Balanca : public TF_EntryGrid5 {
+    Q_OBJECT
+public:
+    explicit TCF_Balanca(QWidget* parent = nullptr);
+
+    TSpeedButton *btnCancela, *btnLiberarDivergencia;
+    QWidget* Panel_Selecao;
+    QLabel *Label1, *Label2, *Label3;
+    BalancaLookup* DBLookupComboBox1;  // "Empresa"
+    DateEdit *AdrockDateTimeEdit1, *AdrockDateTimeEdit2;
+    BalancaLookup* DBLookupComboBox2;  // "Categoria"
+    QCheckBox* CheckBox3;              // "Cabeçalho"
+    QTabWidget* PageControl1;
+    QWidget *TabSheet1, *TabSheet2, *TabSheet3;
+    BandedGrid *cxGridDBPendentes, *cxGridDBFechadas, *cxGridDBCanceladas;
+    QueryModel *DS_Fechadas, *DS_Canceladas;  // the pending grid shows DS_MainTable
+    TSpeedButton *SpeedButton11, *b_excel;
+
+    Query *Q_Empresa, *Q_Categoria, *Q_ParametrosVenda, *Q_Parametros, *Q_BalancaPec, *Q_Romaneio,
+        *Q_RecepcaoProduto, *Q_NotaSaida;
+
+    AbaBalanca AbaAtiva() const;
+    void SetAbaAtiva(AbaBalanca aba);
+    BandedGrid* GradeDaAba(AbaBalanca aba) const;
+
+private:
+    void montarGrade(BandedGrid* grade, QueryModel* model, AbaBalanca aba);
+};
+
+class TF_Balanca : public TCF_Balanca {
     Q_OBJECT
 public:
     explicit TF_Balanca(QWidget* parent = nullptr);
+    ~TF_Balanca() override;
+
+    int pesagem_local_Embarque = 0;
+    double nDiferencaPeso = 0;
+    TParametrizacaoPeriferico parametroPeriferico;
+
+    // The detail forms that edit the current row (the plain detail base until the weighing
+    // detail forms exist).
+    TF_DetailGrid5* F_BalancaDetalhe = nullptr;
+    TF_DetailGrid5* F_BalancaDetalheLocalEmbarque = nullptr;
+
+    // --- handlers
+    virtual void FormCreate();
+    void FormShow() override;
+    void FormClose() override;
+    void B_NovoClick() override;
+    void B_AlteraClick() override;
+    void B_ExcluiClick() override;
+    void B_LocalizaClick() override;
+    void B_PrintClick() override;
+    void MainTableAfterPost() override;
+    void Ativa_Desativa_Botoes() override;
+    virtual void MainTableBeforePost();
+    virtual void MainTableAfterInsert();
+    virtual void MainTableBeforeDelete();
+    virtual void MainTableAfterScroll();
+    virtual void Q_CategoriaAfterScroll();
+    virtual void DBLookupComboBox1CloseUp();
+    virtual void PageControl1Change();
+    virtual void btnCancelaClick();
+    virtual void btnLiberarDivergenciaClick();
+    virtual void b_excelClick();
+
+    // The grid "&Imprime" lists and the export writes: pending on the first tab, else closed.
+    BandedGrid* GradeExportada() const;
+    // The selected company's code and category's id (0 when none is chosen).
+    int EmpresaSelecionada() const;
+    int CategoriaSelecionada() const;
+
+private:
+    void carregarPeriferico(int empresaConfiguracao, int empresaBalanca);
+    TF_DetailGrid5* detalheEscolhido() const;
+    QVariant categoria(const QString& field) const;
 };

@@ -1,0 +1,50 @@
+#pragma once
+// The weighing list's rules apart from its widgets: which tab lists what, which actions are
+// open, the grids' columns and the rows' colours, the texts of the cancellation.
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// The tabs, in their order.
+enum class AbaBalanca { Pendentes = 0, Fechadas = 1, Canceladas = 2 };
+
+// "P", "F" or "C": the SITUACAO parameter of a tab.
+QString SituacaoDaAba(AbaBalanca aba);
+
+// "&Exclui" only on pending weighings, when there are rows and the user may delete.
+bool ExcluiHabilitado(AbaBalanca aba, int linhas, bool noDeleteBase);
+// "Cancela" only on closed weighings.
+bool CancelaHabilitado(AbaBalanca aba);
+// "Imprimir &Ticket" for a net weight above zero.
+bool TicketHabilitado(double liquido);
+// "Liberar Divergência" for a row of a compared category with a divergence.
+bool LiberarDivergenciaHabilitado(int confereFaturamento, int existeDivergencia);
+
+// The text colour of a row that is not selected; invalid keeps the grid's.
+QColor CorDaLinhaFechadas(int confereFaturamento, int existeDivergencia);
+QColor CorDaLinhaCanceladas(int confereFaturamento, int existeDivergencia, const QString& pendenteSaida);
+
+// How a column is drawn.
+enum class EstiloColuna { Normal, Bruto, Tara, Liquido };
+QColor FundoDaColuna(EstiloColuna estilo);  // invalid for none
+
+// One column of a tab's grid.
+struct ColunaBalanca {
+    QString field;
+    QString caption;
+    int band;          // 0 no title, 1 "Criação", 2 alteration, 3 "Cancelamento"
+    bool readOnly;
+    EstiloColuna estilo;
+    bool hidden;       // always hidden (read by the rules, never shown)
+};
+QList<ColunaBalanca> ColunasDaAba(AbaBalanca aba);
+QStringList BandasDaAba(AbaBalanca aba);
+
+// The messages of the cancellation.
+QString PerguntaCancelamento(qlonglong numero);
+QString AvisoRomaneio(const QString& romaneio);
+QString AvisoRecepcao(const QString& recepcao);
+QString AvisoNotaSaida(const QString& nota, const QDateTime& emissao);
+// A date as the module shows a date-time field: the day, and the time when it has one.
+QString TextoDataHora(const QDateTime& value);

@@ -1,0 +1,369 @@
+// The weighing list on the real database: what showing lists, the search by company,
+// category, days and tab, creation, deletion and cancellation, the actions each tab and row
+// allow, the rows' colours and the export of the list.
+#include "framework/bandedgrid.h"
+#include "framework/detailgrid.h"
+#include "framework/export.h"
+#include "framework/modal.h"
+#include "framework/prompt.h"
+#include "framework/query.h"
+#include "framework/toolbar.h"
+#include "support/testdb.h"
+#include "weighing/balanca.h"
+#include "weighing/balancalookup.h"
+#include "weighing/maintable.h"
+
+#include "../framework/test_forms_support.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "framework/dateedit.h"
+
+namespace {
+
+using namespace MainTableField;
+
+// Company 1 (scale model "toledo") and 2 ("filizola"); category 10 is compared with its
+// loading lists and controls partial weighings, 20 is not. Creation days are relative to the
+// server's day d: the list shows d-7 to d.
+const char* kData = R"sql(
+DELETE FROM zanto_ven.item_pedido; DELETE FROM zanto_ven.pedido; DELETE FROM zanto_ven.romaneio;
+DELETE FROM zanto_ven.recepcao_produto; DELETE FROM zanto_mat.nota_saida;
+DELETE FROM zanto_pec.pesagem_item; DELETE FROM zanto_pec.pesagem; DELETE FROM zanto_pec.controle_veiculo;
+DELETE FROM zanto_fro.equipamento; DELETE FROM zanto_pec.categoria_pesagem_usuario; DELETE FROM zanto_pec.categoria_pesagem;
+DELETE FROM zanto_ven.parametros; DELETE FROM zanto_pec.parametros; DELETE FROM zanto.config_zanto;
+DELETE FROM zanto.permissao_tela;
+INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Um'), (2, 'Dois')
+  ON CONFLICT (codigo_empresa) DO NOTHING;
+INSERT INTO zanto_pec.parametros (codigo_empresa, balanca) VALUES (1, 'toledo'), (2, 'filizola');
+INSERT INTO zanto_pec.categoria_pesagem (id_categoria_pesagem, descricao, confere_faturamento, utiliza_ctrl_pesagem_parcial,
+    pesagem_local_embarque) VALUES (10, 'Expedição', 1, 1, 0), (20, 'Grãos', 0, 0, 1);
+INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, tara, peso_liquido, id_categoria_pesagem, codigo_empresa,
+    data_criacao, cancelado) VALUES
+  (1, 'AAA0001', 30000, 10000, 20000, 10, 1, CURRENT_DATE - 1, 0),
+  (2, 'AAA0002', 30000, 10000, 20000, 10, 1, CURRENT_DATE - 1, 0),
+  (3, 'AAA0003', 30000, 10000, 20000, 10, 1, CURRENT_DATE - 1, 0),
+  (4, 'AAA0004', 31000, 10000, 21000, 10, 1, CURRENT_DATE, 0),
+  (5, 'AAA0005', 0, 9000, 0, 10, 1, CURRENT_DATE, 0),
+  (6, 'AAA0006', 25000, 9000, 16000, 10, 1, CURRENT_DATE - 2, 1),
+  (7, 'AAA0007', 25000, 9000, 16000, 10, 1, CURRENT_DATE - 2, 1),
+  (8, 'AAA0008', 0, 9000, 0, 10, 1, CURRENT_DATE - 8, 0),
+  (9, 'AAA0009', 18000, 0, 0, 10, 1, CURRENT_DATE - 7, 0),
+  (10, 'BBB0010', 0, 9500, 0, 10, 2, CURRENT_DATE, 0),
+  (11, 'CCC0011', 0, 7000, 0, 20, 1, CURRENT_DATE, 0);
+INSERT INTO zanto_ven.romaneio (sequencial_romaneio, id_pesagem, codigo_empresa, diferenca_peso) VALUES
+  (500, 1, 1, 250), (501, 1, 1, 0), (700, 7, 1, 300);
+INSERT INTO zanto_ven.recepcao_produto (id_recepcao_produto, id_pesagem, codigo_empresa) VALUES (41, 2, 1), (42, 2, 1);
+INSERT INTO zanto_mat.nota_saida (nota_saida, data_emissao, id_pesagem, codigo_empresa)
+  VALUES (777, '2024-03-05 10:20:00', 3, 1);
+INSERT INTO zanto_pec.pesagem_item (id_pesagem_item, id_pesagem, data_saida, peso_saida) VALUES
+  (1, 5, now(), 100), (2, 6, now(), 100), (3, 5, now(), 50);
+CALL pkg_zanto.set_empresa(1);
+)sql";
+
+class Balanca : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        db->exec(QString::fromUtf8(kData));
+    }
+    std::unique_ptr<TF_Balanca> open()
+    {
+        auto list = std::make_unique<TF_Balanca>();
+        ShowActive(*list);
+        return list;
+    }
+    // Chooses a category and presses "&Localiza".
+    static void search(TF_Balanca& list, int categoria)
+    {
+        list.DBLookupComboBox2->SetKeyValue(categoria);
+        list.B_Localiza->click();
+    }
+    static QList<int> numbers(TF_Balanca& list)
+    {
+        QList<int> out;
+        for (int r = 0; r < list.MainTable->RecordCount(); ++r)
+            out << list.MainTable->ValueAt(r, NumeroPesagem).toInt();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static void select(TF_Balanca& list, int numero)
+    {
+        ASSERT_TRUE(list.MainTable->Locate(NumeroPesagem, numero)) << numero;
+    }
+    int cancelado(int numero) { return db->value(QStringLiteral("SELECT COALESCE(cancelado, 0) FROM zanto_pec.pesagem "
+                                                                "WHERE id_pesagem = %1").arg(numero)).toInt(); }
+};
+
+} // namespace
+
+TEST_F(Balanca, ShowingListsNothingUntilACategoryIsChosenAndSearched)
+{
+    db->exec(QStringLiteral("INSERT INTO zanto.config_zanto (calculo_faturamento) VALUES ('METODO_C')"));
+    auto list = open();
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Balança"));
+    EXPECT_TRUE(list->MainTable->Active());
+    EXPECT_EQ(list->MainTable->RecordCount(), 0);
+    EXPECT_EQ(list->EmpresaSelecionada(), 1);
+    EXPECT_TRUE(list->DBLookupComboBox2->Text().isEmpty());
+    EXPECT_EQ(list->DBLookupComboBox1->Text(), QStringLiteral("(01) Frigorífico Um"));
+    const QDate server = db->value(QStringLiteral("SELECT CURRENT_DATE")).toDate();
+    EXPECT_EQ(list->AdrockDateTimeEdit1->Value().date(), server.addDays(-7));
+    EXPECT_EQ(list->AdrockDateTimeEdit2->Value().date(), server);
+    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Pendentes);
+    EXPECT_FALSE(list->btnCancela->isEnabled());
+    EXPECT_FALSE(list->b_excel->isEnabled());
+    EXPECT_TRUE(list->CheckBox3->isVisibleTo(list.get()));
+    // No workstation configuration: the scale model of the company's parameters, upper case.
+    EXPECT_FALSE(list->parametroPeriferico.Parametrizado);
+    EXPECT_EQ(list->parametroPeriferico.Balanca, QStringLiteral("TOLEDO"));
+
+    // Choosing a category does not search by itself.
+    list->DBLookupComboBox2->SetKeyValue(10);
+    EXPECT_EQ(list->MainTable->RecordCount(), 0);
+    list->B_Localiza->click();
+    // Pending of company 1 in the last seven days and today: not 8 (eight days ago), not 10
+    // (company 2), not 11 (category 20).
+    EXPECT_EQ(numbers(*list), (QList<int>{5, 9}));
+    EXPECT_TRUE(list->b_excel->isEnabled());
+    EXPECT_TRUE(list->B_Exclui->isEnabled());
+    EXPECT_TRUE(list->btnLiberarDivergencia->isVisibleTo(list.get()));
+
+    // Category 20 is not compared: no release button, no compared columns.
+    search(*list, 20);
+    EXPECT_EQ(numbers(*list), (QList<int>{11}));
+    EXPECT_FALSE(list->btnLiberarDivergencia->isVisibleTo(list.get()));
+    EXPECT_TRUE(list->cxGridDBPendentes->isColumnHidden(list->cxGridDBPendentes->ColumnOfField(QStringLiteral("STATUS_VEICULO"))));
+    EXPECT_TRUE(list->cxGridDBPendentes->isColumnHidden(list->cxGridDBPendentes->ColumnOfField(QStringLiteral("PENDENTE_SAIDA"))));
+    search(*list, 10);
+    EXPECT_FALSE(list->cxGridDBPendentes->isColumnHidden(list->cxGridDBPendentes->ColumnOfField(QStringLiteral("PENDENTE_SAIDA"))));
+}
+
+TEST_F(Balanca, ConfigurationWithoutMetodoCHidesTheHeaderBox)
+{
+    auto list = open();
+    EXPECT_FALSE(list->CheckBox3->isVisibleTo(list.get()));
+}
+
+TEST_F(Balanca, TabsListTheirStateAndSwitchTheActions)
+{
+    auto list = open();
+    search(*list, 10);
+    list->PageControl1->setCurrentIndex(1);  // as the user's click: searches
+    EXPECT_EQ(numbers(*list), (QList<int>{1, 2, 3, 4}));
+    EXPECT_FALSE(list->B_Exclui->isEnabled());
+    EXPECT_FALSE(list->Exclui1->isEnabled());
+    EXPECT_TRUE(list->btnCancela->isEnabled());
+    EXPECT_FALSE(list->cxGridDBFechadas->isColumnHidden(list->cxGridDBFechadas->ColumnOfField(QStringLiteral("PESO_CARREGADO"))));
+    list->PageControl1->setCurrentIndex(2);
+    EXPECT_EQ(numbers(*list), (QList<int>{6, 7}));
+    EXPECT_FALSE(list->B_Exclui->isEnabled());
+    EXPECT_FALSE(list->btnCancela->isEnabled());
+    list->PageControl1->setCurrentIndex(0);
+    EXPECT_TRUE(list->B_Exclui->isEnabled());
+    EXPECT_FALSE(list->btnCancela->isEnabled());
+}
+
+TEST_F(Balanca, TicketAndReleaseFollowTheCurrentRow)
+{
+    auto list = open();
+    search(*list, 10);
+    select(*list, 5);  // net 0
+    EXPECT_FALSE(list->SpeedButton11->isEnabled());
+    list->PageControl1->setCurrentIndex(1);
+    select(*list, 4);
+    EXPECT_TRUE(list->SpeedButton11->isEnabled());
+    EXPECT_FALSE(list->btnLiberarDivergencia->isEnabled());
+    select(*list, 1);  // its loading lists differ from the net weight and are not released
+    EXPECT_TRUE(list->btnLiberarDivergencia->isEnabled());
+    PromptScript prompts;
+    list->btnLiberarDivergencia->click();  // comes with the release screens: says nothing
+    EXPECT_TRUE(prompts.records().isEmpty());
+}
+
+TEST_F(Balanca, NovoNeedsACategoryAndFillsTheNewRow)
+{
+    auto list = open();
+    {
+        PromptScript prompts;
+        ModalScript modal([](QWidget&) { return int(QDialog::Rejected); });
+        list->B_Novo->click();
+        ASSERT_EQ(prompts.records().size(), 1);
+        EXPECT_EQ(prompts.records()[0].text, QStringLiteral("É necessário selecionar a Categoria !"));
+        EXPECT_EQ(prompts.records()[0].icon, PromptIcon::Error);
+        EXPECT_TRUE(modal.shown().isEmpty());
+        EXPECT_EQ(list->MainTable->RecordCount(), 0);
+    }
+    for (int categoria : {10, 20}) {
+        search(*list, categoria);
+        const QList<int> before = numbers(*list);
+        QVariantMap row;
+        ModalScript modal([&](QWidget&) {
+            for (const QString& f : {NumeroPesagem, QStringLiteral("ID_CATEGORIA_PESAGEM"),
+                                     QStringLiteral("CONFERE_FATURAMENTO"), QStringLiteral("CODIGO_EMPRESA"),
+                                     QStringLiteral("DATA_CRIACAO"), PesoBruto, Tara, Liquido, Usuario,
+                                     QStringLiteral("TARA_VEICULO")})
+                row.insert(f, list->MainTable->Value(f));
+            return int(QDialog::Rejected);
+        });
+        list->B_Novo->click();
+        // Category 20 weighs at loading locations: the two-stage form.
+        ASSERT_EQ(modal.shown(), QList<QString>{categoria == 20 ? QStringLiteral("F_BalancaDetalheLocalEmbarque")
+                                                                : QStringLiteral("F_BalancaDetalhe")});
+        EXPECT_EQ(list->pesagem_local_Embarque, categoria == 20 ? 1 : 0);
+        EXPECT_EQ(row.value(NumeroPesagem).toLongLong(),
+                  db->value(QStringLiteral("SELECT last_value FROM zanto_pec.sq_pesagem")).toLongLong());
+        EXPECT_EQ(numbers(*list), before);  // closed without saving: the list is searched again, unchanged
+        EXPECT_EQ(row.value(QStringLiteral("ID_CATEGORIA_PESAGEM")).toInt(), categoria);
+        EXPECT_EQ(row.value(QStringLiteral("CONFERE_FATURAMENTO")).toInt(), categoria == 10 ? 1 : 0);
+        EXPECT_EQ(row.value(QStringLiteral("CODIGO_EMPRESA")).toInt(), 1);
+        EXPECT_EQ(row.value(QStringLiteral("DATA_CRIACAO")).toDate(), QDate::currentDate());
+        for (const QString& f : {PesoBruto, Tara, Liquido, QStringLiteral("TARA_VEICULO")})
+            EXPECT_EQ(row.value(f).toDouble(), 0.0) << f.toStdString();
+        EXPECT_EQ(row.value(Usuario).toString(), db->value(QStringLiteral("SELECT session_user")).toString());
+    }
+}
+
+TEST_F(Balanca, CancelIsRefusedByEveryLinkAndChangesNothing)
+{
+    struct Case {
+        int numero;
+        QString warning;
+    } cases[] = {
+        {1, QStringLiteral("Não foi possível cancelar a Pesagem porque ela já está vinculada ao Romaneio 500, 501!")},
+        {2, QStringLiteral("Não foi possível cancelar a Pesagem porque ela já está vinculada a Recepção de Produtos 41!")},
+        {3, QStringLiteral("Não foi possível cancelar a Pesagem porque ela já está vinculada a Nota de Saída 777, de "
+                           "05/03/2024 10:20:00!")},
+    };
+    auto list = open();
+    search(*list, 10);
+    list->PageControl1->setCurrentIndex(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.numero);
+        select(*list, c.numero);
+        PromptScript prompts;
+        prompts.answer(PromptAnswer::Yes);
+        list->btnCancela->click();
+        ASSERT_EQ(prompts.records().size(), 2);
+        EXPECT_EQ(prompts.records()[0].text, QStringLiteral("Confirma o cancelamento da Pesagem %1?").arg(c.numero));
+        EXPECT_EQ(prompts.records()[0].buttons, PromptButtons::YesNo);
+        EXPECT_EQ(prompts.records()[1].text, c.warning);
+        EXPECT_EQ(prompts.records()[1].icon, PromptIcon::Warning);
+        EXPECT_EQ(cancelado(c.numero), 0);
+        EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Fechadas);
+    }
+    // "No" to the question: nothing either.
+    select(*list, 4);
+    PromptScript prompts;
+    prompts.answer(PromptAnswer::No);
+    list->btnCancela->click();
+    EXPECT_EQ(prompts.records().size(), 1);
+    EXPECT_EQ(cancelado(4), 0);
+}
+
+TEST_F(Balanca, CancelMovesTheWeighingToCanceladas)
+{
+    auto list = open();
+    search(*list, 10);
+    list->PageControl1->setCurrentIndex(1);
+    select(*list, 4);
+    PromptScript prompts;
+    prompts.answer(PromptAnswer::Yes);
+    list->btnCancela->click();
+    EXPECT_EQ(prompts.records().size(), 1);
+    EXPECT_EQ(cancelado(4), 1);
+    EXPECT_EQ(db->value(QStringLiteral("SELECT usuario_cancelamento = session_user AND data_cancelamento IS NOT NULL "
+                                       "FROM zanto_pec.pesagem WHERE id_pesagem = 4")).toBool(), true);
+    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Canceladas);
+    EXPECT_EQ(numbers(*list), (QList<int>{4, 6, 7}));
+    EXPECT_FALSE(list->B_Exclui->isEnabled());
+    EXPECT_FALSE(list->btnCancela->isEnabled());
+    list->PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(numbers(*list), (QList<int>{1, 2, 3}));
+}
+
+TEST_F(Balanca, ExcluiDeletesThePendingWeighingWithItsItems)
+{
+    auto list = open();
+    search(*list, 10);
+    select(*list, 5);
+    PromptScript prompts;
+    prompts.answer(PromptAnswer::Yes);
+    list->B_Exclui->click();
+    ASSERT_EQ(prompts.records().size(), 1);
+    EXPECT_EQ(prompts.records()[0].icon, PromptIcon::Confirmation);
+    EXPECT_EQ(db->value(QStringLiteral("SELECT count(*) FROM zanto_pec.pesagem WHERE id_pesagem = 5")).toInt(), 0);
+    EXPECT_EQ(db->value(QStringLiteral("SELECT count(*) FROM zanto_pec.pesagem_item WHERE id_pesagem = 5")).toInt(), 0);
+    EXPECT_EQ(db->value(QStringLiteral("SELECT count(*) FROM zanto_pec.pesagem_item")).toInt(), 1);
+}
+
+TEST_F(Balanca, CompanyChangeSearchesBeforeReloadingTheScaleConfiguration)
+{
+    auto list = open();
+    search(*list, 10);
+    QVariant searchedCompany;
+    list->Q_BalancaPec->BeforeOpen = [&](Query&) {
+        searchedCompany = list->MainTable->Active() ? list->MainTable->Param(QStringLiteral("CODIGO_EMPRESA")) : QVariant();
+    };
+    list->DBLookupComboBox1->SetKeyValue(2);
+    emit list->DBLookupComboBox1->CloseUp();
+    EXPECT_EQ(searchedCompany.toInt(), 2);
+    EXPECT_EQ(numbers(*list), (QList<int>{10}));
+    EXPECT_EQ(list->parametroPeriferico.Balanca, QStringLiteral("FILIZOLA"));
+}
+
+TEST_F(Balanca, RowColoursOfTheClosedAndCancelledGrids)
+{
+    db->exec(QStringLiteral("INSERT INTO zanto_pec.pesagem_item (id_pesagem_item, id_pesagem, data_saida, peso_saida) "
+                            "VALUES (9, 7, now(), 1)"));
+    auto list = open();
+    search(*list, 10);
+    auto colourOf = [&](BandedGrid* grid, int numero) {
+        for (int r = 0; r < list->MainTable->RecordCount(); ++r)
+            if (list->MainTable->ValueAt(r, NumeroPesagem).toInt() == numero)
+                return grid->ColorsOfRow(r).text;
+        ADD_FAILURE() << numero;
+        return QColor();
+    };
+    list->PageControl1->setCurrentIndex(1);
+    list->MainTable->Locate(NumeroPesagem, 4);  // the selected row takes the selection's colours
+    EXPECT_EQ(colourOf(list->cxGridDBFechadas, 1), QColor(Qt::red));
+    EXPECT_FALSE(colourOf(list->cxGridDBFechadas, 2).isValid());
+    list->PageControl1->setCurrentIndex(2);
+    list->MainTable->Locate(NumeroPesagem, 4);
+    EXPECT_EQ(colourOf(list->cxGridDBCanceladas, 6), QColor(Qt::blue));  // exit pending
+    EXPECT_EQ(colourOf(list->cxGridDBCanceladas, 7), QColor(Qt::red));   // divergence before exit
+    // A category that is not compared keeps the grid's colours.
+    EXPECT_FALSE(CorDaLinhaCanceladas(0, 1, QStringLiteral("Sim")).isValid());
+    EXPECT_FALSE(CorDaLinhaFechadas(0, 1).isValid());
+}
+
+TEST_F(Balanca, ExportWritesThePendingGridOrTheClosedOneAndTitlesReorder)
+{
+    QTemporaryDir dir;
+    auto list = open();
+    search(*list, 10);
+    // A title click re-orders the list through the markers.
+    emit list->cxGridDBPendentes->TitleClicked(Placa, 1);
+    EXPECT_TRUE(list->MainTable->Text().contains(QStringLiteral("ORDER BY \"Placa\"")));
+    EXPECT_EQ(list->MainTable->ValueAt(0, Placa).toString(), QStringLiteral("AAA0005"));
+
+    QList<int> columns;
+    auto previous = SetExportDialogRunner([&](QFileDialog&) { return dir.filePath(QStringLiteral("l.xlsx")); });
+    PromptScript prompts;
+    list->b_excel->click();
+    list->PageControl1->setCurrentIndex(2);
+    prompts.answer(PromptAnswer::Yes);  // replace
+    list->b_excel->click();
+    SetExportDialogRunner(previous);
+    EXPECT_EQ(prompts.texts(), (QStringList{QStringLiteral("Exportação do grid concluída."),
+                                            QStringLiteral("Arquivo já existe. Deseja substituí-lo?"),
+                                            QStringLiteral("Exportação do grid concluída.")}));
+    EXPECT_EQ(list->GradeExportada(), list->cxGridDBFechadas);
+}

@@ -21,6 +21,10 @@ void check(lxw_error error, const QString& fileName)
 
 void WriteXlsx(const QString& fileName, const ExportSource& source)
 {
+    if (qint64(source.RowCount()) + 1 > qint64(LXW_ROW_MAX))
+        throw Error(QStringLiteral("A planilha XLSX comporta no máximo %1 linhas de dados e o grid tem %2.")
+                        .arg(LXW_ROW_MAX - 1)
+                        .arg(source.RowCount()));
     // Rows are written in order, so the sheet can stream to disk instead of holding every
     // cell in memory.
     const QByteArray tmp = QDir::tempPath().toLocal8Bit();
@@ -53,13 +57,6 @@ void WriteXlsx(const QString& fileName, const ExportSource& source)
         worksheet_write_string(sheet, 0, lxw_col_t(c), column.caption.toUtf8().constData(), header);
     }
     const int rows = source.RowCount();
-    if (rows + 1 > int(LXW_ROW_MAX)) {
-        workbook_close(book);
-        QFile::remove(fileName);
-        throw Error(QStringLiteral("A planilha XLSX comporta no máximo %1 linhas; o grid tem %2.")
-                        .arg(LXW_ROW_MAX - 1)
-                        .arg(rows));
-    }
     QByteArray utf8;
     for (int r = 0; r < rows; ++r) {
         const lxw_row_t row = lxw_row_t(r + 1);

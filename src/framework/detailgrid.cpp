@@ -90,6 +90,10 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : QDialog(parent)
 
 TF_DetailGrid5::~TF_DetailGrid5()
 {
+    // The fields die after this form's members (with the base widget): their farewell must
+    // not reach the handler table any more.
+    for (auto it = exitHandlers_.cbegin(); it != exitHandlers_.cend(); ++it)
+        disconnect(it.key(), &QObject::destroyed, this, nullptr);
     exitHandlers_.clear();  // no exit handler runs while the form is taken apart
 }
 

@@ -766,24 +766,7 @@ void Query::Append()
     if (BeforeInsert)
         BeforeInsert(*this);
     const int pos = int(d->rows.size());
-    Row row;
-    row.values.resize(d->fields.size());
-    row.status = RowStatus::Inserted;
-    row.order = d->rows.empty() ? 0 : d->rows.back().order + 1;
-    emit rowAboutToBeInserted(pos);
-    d->rows.push_back(std::move(row));
-    emit rowInserted(pos);
-    d->current = pos;
-    d->bof = d->eof = false;
-    d->state = State::Insert;
-    d->editBackup.clear();
-    d->blobModified.clear();
-    d->modified = false;
-    if (AfterInsert)
-        AfterInsert(*this);
-    emit scrolled(d->current);
-    if (AfterScroll)
-        AfterScroll(*this);
+    InsertNewRow(pos, d->rows.empty() ? 0 : d->rows.back().order + 1);
 }
 
 void Query::Insert()
@@ -794,15 +777,19 @@ void Query::Insert()
     if (BeforeInsert)
         BeforeInsert(*this);
     const int pos = std::max(d->current, 0);
+    // The new row sorts between its neighbours so that a later re-sort keeps it in place.
+    double order = 0;
+    if (!d->rows.empty())
+        order = pos == 0 ? d->rows.front().order - 1 : (d->rows[pos - 1].order + d->rows[pos].order) / 2;
+    InsertNewRow(pos, order);
+}
+
+void Query::InsertNewRow(int pos, double order)
+{
     Row row;
     row.values.resize(d->fields.size());
     row.status = RowStatus::Inserted;
-    if (d->rows.empty())
-        row.order = 0;
-    else if (pos == 0)
-        row.order = d->rows.front().order - 1;
-    else
-        row.order = (d->rows[pos - 1].order + d->rows[pos].order) / 2;
+    row.order = order;
     emit rowAboutToBeInserted(pos);
     d->rows.insert(d->rows.begin() + pos, std::move(row));
     emit rowInserted(pos);

@@ -146,6 +146,9 @@ signals:
     void closed();
 
 private:
+    // Places a new empty row at `pos` (sorting as `order`) and enters the insert state.
+    void InsertNewRow(int pos, double order);
+
     struct Impl;
     std::unique_ptr<Impl> d;
     friend struct QueryAccess;

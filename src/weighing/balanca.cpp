@@ -1,5 +1,6 @@
 #include "weighing/balanca.h"
 
+#include "capture/balancadetalhe.h"
 #include "framework/bandedgrid.h"
 #include "framework/dateedit.h"
 #include "framework/detailgrid.h"
@@ -13,7 +14,9 @@
 #include "session/utils.h"
 #include "weighing/balancalookup.h"
 #include "weighing/balancaqueries.h"
+#include "weighing/divergencia.h"
 #include "weighing/maintable.h"
+#include "weighing/savechecks.h"
 
 #include <QCheckBox>
 #include <QSignalBlocker>
@@ -59,10 +62,32 @@ void TF_Balanca::FormCreate()
     Q_RecepcaoProduto->SetSQL(QRecepcaoProdutoSQL());
     Q_NotaSaida->SetSQL(QNotaSaidaSQL());
 
-    F_BalancaDetalhe = new TF_DetailGrid5(this);
-    F_BalancaDetalhe->setObjectName(QStringLiteral("F_BalancaDetalhe"));
-    F_BalancaDetalheLocalEmbarque = new TF_DetailGrid5(this);
-    F_BalancaDetalheLocalEmbarque->setObjectName(QStringLiteral("F_BalancaDetalheLocalEmbarque"));
+    Q_PesoRomaneio = new Query(this);
+    Q_PesoRomaneio->setObjectName(QStringLiteral("Q_PesoRomaneio"));
+    Q_PesoRomaneio->SetSQL(PesoRomaneioSQL());
+    Q_PesoTipoFrota = new Query(this);
+    Q_PesoTipoFrota->setObjectName(QStringLiteral("Q_PesoTipoFrota"));
+    Q_PesoTipoFrota->SetSQL(PesoTipoFrotaSQL());
+    contextoDetalhe.MainTable = MainTable;
+    contextoDetalhe.Q_PesoRomaneio = Q_PesoRomaneio;
+    contextoDetalhe.Q_PesoTipoFrota = Q_PesoTipoFrota;
+    contextoDetalhe.nDiferencaPeso = &nDiferencaPeso;
+    contextoDetalhe.ParametrosVenda = [this] { return LerParametrosVenda(*Q_ParametrosVenda); };
+    contextoDetalhe.UtilizaCtrlPesagemParcial = [this] {
+        return categoria(QStringLiteral("UTILIZA_CTRL_PESAGEM_PARCIAL")).toInt();
+    };
+    contextoDetalhe.MostrarAba = [this](bool fechadas) {
+        SetAbaAtiva(fechadas ? AbaBalanca::Fechadas : AbaBalanca::Pendentes);
+    };
+    contextoDetalhe.parametroPeriferico = &parametroPeriferico;
+    auto* detalhe = new TF_BalancaDetalhe(this);
+    detalhe->DefinirLista(&contextoDetalhe);
+    F_BalancaDetalhe = detalhe;
+    // Two-stage categories weigh in the same kind of form until their own form exists.
+    auto* localEmbarque = new TF_BalancaDetalhe(this);
+    localEmbarque->setObjectName(QStringLiteral("F_BalancaDetalheLocalEmbarque"));
+    localEmbarque->DefinirLista(&contextoDetalhe);
+    F_BalancaDetalheLocalEmbarque = localEmbarque;
 
     connect(PageControl1, &QTabWidget::currentChanged, this, GuardedSlot([this] { PageControl1Change(); }));
     connect(DBLookupComboBox1, &BalancaLookup::CloseUp, this, GuardedSlot([this] { DBLookupComboBox1CloseUp(); }));
@@ -275,9 +300,30 @@ void TF_Balanca::MainTableBeforeDelete()
     itens.ExecSQL();
 }
 
-void TF_Balanca::MainTableBeforePost() {}
+TContextoGravacao TF_Balanca::contextoGravacao() const
+{
+    TContextoGravacao c;
+    c.MainTable = MainTable;
+    c.informaClassificacaoGraos = categoria(QStringLiteral("INFORMA_CLASSIFICACAO_GRAOS")).toInt();
+    c.obrigatorioEntradaVeiculo = Q_Parametros->Active() && !Q_Parametros->IsEmpty()
+                                      ? int(Q_Parametros->AsInteger(QStringLiteral("OBRIGATORIO_ENTRADA_VEICULO")))
+                                      : 0;
+    if (auto* detalhe = qobject_cast<TF_BalancaDetalhe*>(detalheEscolhido())) {
+        c.justificativaEditavel = detalhe->JustificativaEditavel();
+        c.cmbUFVisivel = detalhe->cmbUF->isVisible();
+        c.focarJustificativa = [detalhe] { detalhe->FocarJustificativa(); };
+    }
+    return c;
+}
 
-void TF_Balanca::MainTableAfterPost() { TF_EntryGrid5::MainTableAfterPost(); }
+void TF_Balanca::MainTableBeforePost() { VerificarAntesDeGravar(contextoGravacao()); }
+
+void TF_Balanca::MainTableAfterPost()
+{
+    TF_EntryGrid5::MainTableAfterPost();
+    btnLiberarDivergencia->setEnabled(
+        ExecutarAposGravar(contextoGravacao(), nDiferencaPeso, LerParametrosVenda(*Q_ParametrosVenda)));
+}
 
 void TF_Balanca::btnCancelaClick()
 {

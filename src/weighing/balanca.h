@@ -2,6 +2,7 @@
 // F_Balanca: the weighing list. TCF_Balanca lays out the screen on the list base; TF_Balanca
 // holds the list's behaviour: search by company, category, days and tab, creation, opening,
 // deletion and cancellation of weighings, export, and the workstation's scale configuration.
+#include "capture/contextolista.h"
 #include "framework/entrygrid.h"
 #include "scale/periferico.h"
 #include "weighing/balancarules.h"
@@ -12,6 +13,7 @@ class QCheckBox;
 class QLabel;
 class QTabWidget;
 class TF_DetailGrid5;
+struct TContextoGravacao;
 
 class TCF_Balanca : public TF_EntryGrid5 {
     Q_OBJECT
@@ -56,6 +58,9 @@ public:
     // detail forms exist).
     TF_DetailGrid5* F_BalancaDetalhe = nullptr;
     TF_DetailGrid5* F_BalancaDetalheLocalEmbarque = nullptr;
+    // What the detail form reaches of the list, and the list's loaded-weight statements.
+    TContextoLista contextoDetalhe;
+    Query *Q_PesoRomaneio = nullptr, *Q_PesoTipoFrota = nullptr;
 
     // --- handlers
     virtual void FormCreate();
@@ -88,5 +93,6 @@ public:
 private:
     void carregarPeriferico(int empresaConfiguracao, int empresaBalanca);
     TF_DetailGrid5* detalheEscolhido() const;
+    TContextoGravacao contextoGravacao() const;
     QVariant categoria(const QString& field) const;
 };

@@ -3,6 +3,7 @@
 #include "framework/query.h"
 #include "support/testdb.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 // The module opens its own session (not bound to the host) from its parameter list and sets
@@ -55,4 +56,11 @@ TEST_F(DataModuleTest, BoundToTheHostNoSetUpIsSent)
     EXPECT_EQ(currentRole(), QStringLiteral("postgres"));
     EXPECT_NE(EmpresaAtual(), 7);
     Database1().Params().clear();
+}
+
+TEST(DataModuleCreate, ToolkitTextsComeTranslatedWhenTheTranslationIsInstalled)
+{
+    TDataModule_Library module;
+    ASSERT_TRUE(module.ToolkitTranslated());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
 }

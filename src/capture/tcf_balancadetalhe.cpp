@@ -138,6 +138,7 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
     btnLiberarDivergencia = ToolBar()->AddButton(QStringLiteral("btnLiberarDivergencia"),
                                                  QStringLiteral("Liberar Divergência"),
                                                  QStringLiteral("Liberar Divergência"), Glyph::OK);
+    btnLiberarDivergencia->setMinimumWidth(120);  // the caption is longer than the toolbar's usual
 
     QWidget* c = ClientArea();
     layoutCliente = new QVBoxLayout(c);

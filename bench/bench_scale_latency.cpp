@@ -4,6 +4,7 @@
 //   bench_scale_latency [readings=3000]
 #include "framework/prompt.h"
 #include "scale/capturabalanca.h"
+#include "support/toledo.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,22 +52,10 @@ int main(int argc, char** argv)
     PromptScript semCaixas;
     QWidget form;
     TCapturaBalanca captura(TCapturaBalanca::Formulario::Pesagem, &form);
-    TParametrizacaoPeriferico p;
-    p.Parametrizado = true;
+    TParametrizacaoPeriferico p = ToledoGenerico(QStringLiteral(" "));
     p.balancaComunicacao = QStringLiteral("S");
     p.PortaComunicacao = escravo;
-    p.TipoRotinaBalanca = QStringLiteral("G");
-    p.CaracterInicio = 2;
-    p.CaracterFim = 13;
-    p.PosicoesInicioPeso = 5;
-    p.TamanhoString = 6;
-    p.PosicoesInicioEstab = 3;
-    p.CaracterEstab = QStringLiteral(" ");
-    p.UtilizaEstabilizacaoBalanca = 1;
     p.TempoEspera = 0;
-    p.BitsSegundos = 9600;
-    p.BitsDados = 8;
-    p.BitsParada = 1;
     captura.DefinirParametrizacao(p);
     captura.ExibirFormularioPesagem(QVariant());
     if (!captura.Porta().Connected() || !semCaixas.records().isEmpty()) {

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include "support/toledo.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,30 +26,12 @@ namespace {
 const QColor kVerde(0, 128, 0);
 const QColor kAmarelo(255, 255, 0);
 
-QByteArray Toledo(int peso, bool movimento)
-{
-    return QByteArray("\x02") + '1' + (movimento ? '8' : '0') + '0' +
-           QByteArray::number(peso).rightJustified(6, '0') + "000000\r";
-}
+QByteArray Toledo(int peso, bool movimento) { return QuadroToledo(peso, movimento); }
 
-// The configuration of a Toledo indicator read by the generic parser.
 TParametrizacaoPeriferico Toledo(const QString& via)
 {
-    TParametrizacaoPeriferico p;
-    p.Parametrizado = true;
+    TParametrizacaoPeriferico p = ToledoGenerico(QStringLiteral("0"));
     p.balancaComunicacao = via;
-    p.Balanca = QStringLiteral("TOLEDO");
-    p.TipoRotinaBalanca = QStringLiteral("G");
-    p.CaracterInicio = 2;
-    p.CaracterFim = 13;
-    p.PosicoesInicioPeso = 5;
-    p.TamanhoString = 6;
-    p.PosicoesInicioEstab = 3;
-    p.CaracterEstab = QStringLiteral("0");
-    p.UtilizaEstabilizacaoBalanca = 1;
-    p.BitsSegundos = 9600;
-    p.BitsDados = 8;
-    p.BitsParada = 1;
     return p;
 }
 

@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
+#include "support/toledo.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -206,16 +208,7 @@ protected:
     TParametrizacaoPeriferico Demo() const
     {
         // As the demo station's configuration reads it (Toledo layout, stable when SWB is ' ').
-        TParametrizacaoPeriferico p;
-        p.Parametrizado = true;
-        p.TipoRotinaBalanca = QStringLiteral("G");
-        p.CaracterInicio = 2;
-        p.CaracterFim = 13;
-        p.PosicoesInicioPeso = 5;
-        p.TamanhoString = 6;
-        p.PosicoesInicioEstab = 3;
-        p.CaracterEstab = QStringLiteral(" ");
-        p.UtilizaEstabilizacaoBalanca = 1;
+        TParametrizacaoPeriferico p = ToledoGenerico(QStringLiteral(" "));
         p.balancaIP = QStringLiteral("127.0.0.1");
         p.balancaIpPortaConfigurada = porta_;
         p.balancaIpPorta = qint16(porta_);

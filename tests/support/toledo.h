@@ -1,0 +1,34 @@
+#pragma once
+// A Toledo indicator in continuous mode as the tests and benchmarks feed it: STX, status bytes
+// A B C, six weight digits, six tare digits, CR; read by the generic parser.
+#include "scale/periferico.h"
+
+#include <QByteArray>
+
+// The configuration that reads such frames; `estavel` is the status-B character of a stable
+// reading ('0' on a kg indicator, ' ' as the demo station is configured).
+inline TParametrizacaoPeriferico ToledoGenerico(const QString& estavel)
+{
+    TParametrizacaoPeriferico p;
+    p.Parametrizado = true;
+    p.Balanca = QStringLiteral("TOLEDO");
+    p.TipoRotinaBalanca = QStringLiteral("G");
+    p.CaracterInicio = 2;
+    p.CaracterFim = 13;
+    p.PosicoesInicioPeso = 5;
+    p.TamanhoString = 6;
+    p.PosicoesInicioEstab = 3;
+    p.CaracterEstab = estavel;
+    p.UtilizaEstabilizacaoBalanca = 1;
+    p.BitsSegundos = 9600;
+    p.BitsDados = 8;
+    p.BitsParada = 1;
+    return p;
+}
+
+// A frame of a kg indicator: status B '0' when stable, '8' (motion bit) while moving.
+inline QByteArray QuadroToledo(int peso, bool movimento)
+{
+    return QByteArray("\x02") + '1' + (movimento ? '8' : '0') + '0' +
+           QByteArray::number(peso).rightJustified(6, '0') + "000000\r";
+}

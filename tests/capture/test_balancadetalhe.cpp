@@ -247,6 +247,49 @@ TEST_F(Detalhe, WholeWeighingReadLiveFromTheIndicator)
     EXPECT_EQ(form->Captura().Cliente()->state(), QAbstractSocket::UnconnectedState);
 }
 
+TEST_F(Detalhe, SaveAndNewKeepsTheScaleAndOpensAgain)
+{
+    QTcpServer indicador;
+    ASSERT_TRUE(EscutarPortaBaixa(indicador));
+    const TParametrizacaoPeriferico toledo = ToledoTcp(indicador.serverPort());
+    lista.parametroPeriferico = &toledo;
+    QString primeiro, segundo;
+    ModalScript script([&](QWidget& w) {
+        ShowActive(w);
+        auto& f = *form;
+        EXPECT_TRUE(indicador.hasPendingConnections() || indicador.waitForNewConnection(3000));
+        QTcpSocket* s = indicador.nextPendingConnection();
+        primeiro = f.DBText1->text();
+        f.DBEdit1->setFocus();
+        QTest::keyClicks(f.DBEdit1, QStringLiteral("NOV-0001"));
+        f.Numero() = 9000;
+        f.SpeedButton2->click();
+        f.B_Novo->click();  // saves, appends a new weighing and opens it
+        segundo = f.DBText1->text();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(q.GetState(), Query::State::Insert);
+        EXPECT_EQ(q.AsFloat(Tara), 0);
+        EXPECT_TRUE(f.SpeedButton1->isEnabled());
+        EXPECT_TRUE(f.SpeedButton2->isEnabled());
+        // The opening links to the indicator again; readings reach the new weighing.
+        if (indicador.hasPendingConnections() || indicador.waitForNewConnection(3000))
+            s = indicador.nextPendingConnection();
+        if (s)
+            s->write(Toledo(7000, false));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.Numero() == 7000; }, 5000));
+        sair();
+        return 0;
+    });
+    form->NovoRegistro(q);
+    EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_NE(primeiro, segundo);
+    EXPECT_EQ(db->value(QStringLiteral("SELECT concat_ws('|', placa, tara) FROM zanto_pec.pesagem WHERE id_pesagem = %1")
+                            .arg(primeiro))
+                  .toString(),
+              QStringLiteral("NOV-0001|9000.000"));
+    EXPECT_EQ(db->value(QStringLiteral("SELECT count(*) FROM zanto_pec.pesagem WHERE id_pesagem = %1").arg(segundo)).toInt(), 0);
+}
+
 TEST_F(Detalhe, WeightFileReadOncePerPress)
 {
     QTemporaryDir pasta;

@@ -13,6 +13,7 @@
 #include "framework/toolbar.h"
 #include "scale/capturabalanca.h"
 #include "support/testdb.h"
+#include "support/toledo.h"
 #include "weighing/divergencia.h"
 #include "weighing/maintable.h"
 #include "weighing/savechecks.h"
@@ -60,26 +61,12 @@ SELECT setval('zanto_pec.sq_pesagem', 1000);
 UPDATE zanto.config_zanto SET arquivo_balancao = NULL, utiliza_validacao_carga_exped = 1, layout_ticket_balancao = 'LAYOUT_X';
 )sql";
 
-QByteArray Toledo(int peso, bool movimento)
-{
-    return QByteArray("\x02") + '1' + (movimento ? '8' : '0') + '0' + QByteArray::number(peso).rightJustified(6, '0') +
-           "000000\r";
-}
+QByteArray Toledo(int peso, bool movimento) { return QuadroToledo(peso, movimento); }
 
 TParametrizacaoPeriferico ToledoTcp(quint16 porta)
 {
-    TParametrizacaoPeriferico p;
-    p.Parametrizado = true;
+    TParametrizacaoPeriferico p = ToledoGenerico(QStringLiteral("0"));
     p.balancaComunicacao = QStringLiteral("I");
-    p.Balanca = QStringLiteral("TOLEDO");
-    p.TipoRotinaBalanca = QStringLiteral("G");
-    p.CaracterInicio = 2;
-    p.CaracterFim = 13;
-    p.PosicoesInicioPeso = 5;
-    p.TamanhoString = 6;
-    p.PosicoesInicioEstab = 3;
-    p.CaracterEstab = QStringLiteral("0");
-    p.UtilizaEstabilizacaoBalanca = 1;
     p.balancaIP = QStringLiteral("127.0.0.1");
     p.balancaIpPortaConfigurada = porta;
     p.balancaIpPorta = qint16(porta);

@@ -211,19 +211,8 @@ void TF_BalancaDetalhe::Spd_BrutoClick()
         ShowWarning(*recusa);
         SilentAbort();
     }
-    if (!arquivo_balancao.isNull()) {
-        if (const std::optional<double> peso = pesoDoArquivo(*captura_)) {
-            try {
-                t.SetValue(QStringLiteral("PESO_BRUTO_CONFERENCIA"), *peso);
-            } catch (const std::exception&) {
-            }
-        }
-    } else {
-        t.SetValue(QStringLiteral("PESO_BRUTO_CONFERENCIA"), Numero());
-    }
-    t.SetValue(QStringLiteral("DATA_CONFERENCIA_BRUTO"), DataHoraServidor());
-    t.SetValue(QStringLiteral("USUARIO_CONFERENCIA_BRUTO"), UsuarioAtual());
-    Numero() = 0;
+    RegistrarConferencia(QStringLiteral("PESO_BRUTO_CONFERENCIA"), QStringLiteral("DATA_CONFERENCIA_BRUTO"),
+                         QStringLiteral("USUARIO_CONFERENCIA_BRUTO"));
 }
 
 void TF_BalancaDetalhe::Spd_TaraClick()
@@ -233,17 +222,26 @@ void TF_BalancaDetalhe::Spd_TaraClick()
         ShowWarning(*recusa);
         SilentAbort();
     }
+    RegistrarConferencia(QStringLiteral("PESO_TARA_CONFERENCIA"), QStringLiteral("DATA_CONFERENCIA_TARA"),
+                         QStringLiteral("USUARIO_CONFERENCIA_TARA"));
+}
+
+// A check-weighing reading: the weight (file or live scale), the server's time and the user.
+void TF_BalancaDetalhe::RegistrarConferencia(const QString& campoPeso, const QString& campoData,
+                                             const QString& campoUsuario)
+{
+    Query& t = *MainTable;
     if (!arquivo_balancao.isNull()) {
         if (const std::optional<double> peso = pesoDoArquivo(*captura_)) {
             try {
-                t.SetValue(QStringLiteral("PESO_TARA_CONFERENCIA"), *peso);
+                t.SetValue(campoPeso, *peso);
             } catch (const std::exception&) {
             }
         }
     } else {
-        t.SetValue(QStringLiteral("PESO_TARA_CONFERENCIA"), Numero());
+        t.SetValue(campoPeso, Numero());
     }
-    t.SetValue(QStringLiteral("DATA_CONFERENCIA_TARA"), DataHoraServidor());
-    t.SetValue(QStringLiteral("USUARIO_CONFERENCIA_TARA"), UsuarioAtual());
+    t.SetValue(campoData, DataHoraServidor());
+    t.SetValue(campoUsuario, UsuarioAtual());
     Numero() = 0;
 }

@@ -1,4 +1,5 @@
 #include "framework/query.h"
+#include "framework/queryimpl.h"
 
 #include "framework/errors.h"
 #include "framework/queryformat.h"
@@ -11,28 +12,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-enum class RowStatus : quint8 { Unmodified, Modified, Inserted, Deleted };
-
-struct Row {
-    std::vector<QVariant> values;
-    std::vector<QVariant> original; // the server's values of a row changed in the cache
-    double order = 0;               // position among the rows as read (restored on cancel)
-    int raw = -1;                   // >= 0: not converted yet, row `raw` of the result
-    qint64 change = 0;              // > 0: the row is in the cache, in this order of changes
-    RowStatus status = RowStatus::Unmodified;
-};
-
-struct Field {
-    QString name;
-    QString key;
-    QMetaType type;
-    FieldKind kind = FieldKind::Other;
-    bool calculated = false;
-};
-
-enum class UpdateKind { Modify, Insert, Delete };
+namespace queryimpl {
 
 FieldKind kindOf(QMetaType type)
 {
@@ -67,11 +47,8 @@ QMetaType typeOf(FieldKind kind)
     return QMetaType();
 }
 
-bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
-
-// Runs a statement on the connection; `valueOf` gives each parameter's value by name.
 StatementResult execute(SharedConnection& connection, const QString& text, const ParsedStatement& parsed,
-                        const std::function<QVariant(const QString&)>& valueOf, int spare = 0)
+                        const std::function<QVariant(const QString&)>& valueOf, int spare)
 {
     QVariantList values;
     QVariantMap bound;
@@ -83,6 +60,10 @@ StatementResult execute(SharedConnection& connection, const QString& text, const
     }
     return RunStatement(connection.Handle(), text, parsed, values, bound, spare);
 }
+
+} // namespace queryimpl
+
+namespace {
 
 QVariant parseNumber(const QString& text, bool integer, bool* ok)
 {
@@ -116,56 +97,6 @@ QVariant parseDateTime(const QString& text, bool* ok)
 }
 
 } // namespace
-
-struct Query::Impl {
-    SharedConnection* connection = nullptr;
-    QStringList sql;
-    mutable bool parsedValid = false;
-    mutable ParsedStatement parsed;
-    QHash<QString, QVariant> params; // by folded name
-
-    bool active = false;
-    State state = State::Inactive;
-    std::vector<Field> fields;
-    QHash<QString, int> fieldIndex;
-    std::vector<Row> rows;
-    std::vector<Row> deleted;
-    std::shared_ptr<const RowSource> source; // the rows as read, converted on first use
-    int current = -1;
-    bool bof = true, eof = true;
-    int rowsAffected = -1;
-    qint64 changeSeq = 0;
-
-    // the row being edited
-    std::vector<QVariant> editBackup;
-    std::vector<bool> blobModified;
-    bool modified = false;
-
-    bool cached = false;
-    QPointer<UpdateSql> update;
-    QHash<QString, QString> displayFormats; // by folded field name
-    std::vector<std::pair<QString, FieldKind>> calculated;
-
-    // The values of a row, converted from the result on first use.
-    std::vector<QVariant>& values(Row& row)
-    {
-        if (row.raw >= 0) {
-            source->ConvertRow(row.raw, row.values, fields.size());
-            row.raw = -1;
-        }
-        return row.values;
-    }
-    std::vector<QVariant>& values(int row) { return values(rows[row]); }
-
-    const ParsedStatement& parse(const QString& text) const
-    {
-        if (!parsedValid) {
-            parsed = ParseStatement(text);
-            parsedValid = true;
-        }
-        return parsed;
-    }
-};
 
 // ------------------------------------------------------------------ construction
 
@@ -342,8 +273,7 @@ int Query::RecNo() const { return d->current; }
 bool Query::Bof() const { return d->bof; }
 bool Query::Eof() const { return d->eof; }
 
-namespace {
-// Leaves edit or insert mode before moving: a changed row is posted, an untouched one dropped.
+namespace queryimpl {
 void checkBrowseMode(Query& q)
 {
     if (q.GetState() == Query::State::Edit || q.GetState() == Query::State::Insert) {
@@ -353,7 +283,7 @@ void checkBrowseMode(Query& q)
             q.Cancel();
     }
 }
-} // namespace
+} // namespace queryimpl
 
 void Query::First()
 {
@@ -738,350 +668,3 @@ QString Query::DisplayText(int row, int field) const
     }
 }
 
-// ------------------------------------------------------------------ editing
-
-Query::State Query::GetState() const { return d->state; }
-
-bool Query::CanModify() const { return d->cached || d->update; }
-
-namespace {
-void requireActive(bool active)
-{
-    if (!active)
-        throw Error(QStringLiteral("O conjunto de registros está fechado."));
-}
-
-void requireModifiable(const Query& q)
-{
-    if (!q.CanModify())
-        throw Error(QStringLiteral("Não é possível alterar um conjunto de registros somente leitura."));
-}
-} // namespace
-
-void Query::Append()
-{
-    requireActive(d->active);
-    checkBrowseMode(*this);
-    requireModifiable(*this);
-    if (BeforeInsert)
-        BeforeInsert(*this);
-    const int pos = int(d->rows.size());
-    InsertNewRow(pos, d->rows.empty() ? 0 : d->rows.back().order + 1);
-}
-
-void Query::Insert()
-{
-    requireActive(d->active);
-    checkBrowseMode(*this);
-    requireModifiable(*this);
-    if (BeforeInsert)
-        BeforeInsert(*this);
-    const int pos = std::max(d->current, 0);
-    // The new row sorts between its neighbours so that a later re-sort keeps it in place.
-    double order = 0;
-    if (!d->rows.empty())
-        order = pos == 0 ? d->rows.front().order - 1 : (d->rows[pos - 1].order + d->rows[pos].order) / 2;
-    InsertNewRow(pos, order);
-}
-
-void Query::InsertNewRow(int pos, double order)
-{
-    Row row;
-    row.values.resize(d->fields.size());
-    row.status = RowStatus::Inserted;
-    row.order = order;
-    emit rowAboutToBeInserted(pos);
-    d->rows.insert(d->rows.begin() + pos, std::move(row));
-    emit rowInserted(pos);
-    d->current = pos;
-    d->bof = d->eof = false;
-    d->state = State::Insert;
-    d->editBackup.clear();
-    d->blobModified.clear();
-    d->modified = false;
-    if (AfterInsert)
-        AfterInsert(*this);
-    emit scrolled(d->current);
-    if (AfterScroll)
-        AfterScroll(*this);
-}
-
-void Query::Edit()
-{
-    requireActive(d->active);
-    if (d->state == State::Edit || d->state == State::Insert)
-        return;
-    if (d->rows.empty()) {
-        Insert();
-        return;
-    }
-    requireModifiable(*this);
-    if (BeforeEdit)
-        BeforeEdit(*this);
-    d->editBackup = d->values(d->current);
-    d->blobModified.clear();
-    d->modified = false;
-    d->state = State::Edit;
-    if (AfterEdit)
-        AfterEdit(*this);
-}
-
-namespace {
-struct Applier {
-    SharedConnection& connection;
-    const std::vector<Field>& fields;
-    const QHash<QString, int>& index;
-
-    // Runs the update object's statement of the given kind for one row.
-    void run(UpdateSql* update, UpdateKind kind, const std::vector<QVariant>& values,
-             const std::vector<QVariant>* old) const
-    {
-        if (!update)
-            throw Error(QStringLiteral("O conjunto de registros não tem comandos de atualização."));
-        const QStringList& lines = kind == UpdateKind::Modify ? update->ModifySQL
-            : kind == UpdateKind::Insert                      ? update->InsertSQL
-                                                              : update->DeleteSQL;
-        const QString text = lines.join(QLatin1Char('\n'));
-        if (IsBlankStatement(text))
-            return;
-        const ParsedStatement parsed = ParseStatement(text);
-        auto valueOf = [&](const QString& name) -> QVariant {
-            const bool isOld = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
-            const QString field = isOld ? name.mid(4) : name;
-            const int f = index.value(NameKey(field), -1);
-            if (f < 0)
-                throw Error(QStringLiteral("Campo '%1' não encontrado.").arg(field));
-            if (isOld)
-                return old ? (*old)[f] : QVariant();
-            return values[f];
-        };
-        const int affected = execute(connection, text, parsed, valueOf).rowsAffected;
-        if (affected != 1) {
-            QVariantMap bound;
-            for (const QString& name : parsed.names)
-                bound.insert(name, valueOf(name));
-            throw DatabaseError(QString(),
-                                QStringLiteral("Falha na atualização: %1 registros afetados "
-                                               "(o registro foi alterado ou excluído por outro "
-                                               "usuário).")
-                                    .arg(affected),
-                                text, bound);
-        }
-    }
-};
-} // namespace
-
-void Query::Post()
-{
-    if (d->state != State::Edit && d->state != State::Insert)
-        return;
-    if (BeforePost)
-        BeforePost(*this);
-    Row& row = d->rows[d->current];
-    if (!d->cached) {
-        Applier{Connection(), d->fields, d->fieldIndex}.run(
-            d->update, d->state == State::Insert ? UpdateKind::Insert : UpdateKind::Modify,
-            row.values, d->state == State::Insert ? nullptr : &d->editBackup);
-        row.status = RowStatus::Unmodified;
-        row.original.clear();
-    } else if (d->state == State::Edit) {
-        if (row.status == RowStatus::Unmodified) {
-            row.original = d->editBackup;
-            row.status = RowStatus::Modified;
-        }
-        if (row.change == 0)
-            row.change = ++d->changeSeq;
-    } else {
-        row.status = RowStatus::Inserted;
-        row.change = ++d->changeSeq;
-    }
-    d->state = State::Browse;
-    d->editBackup.clear();
-    d->blobModified.clear();
-    d->modified = false;
-    emit rowChanged(d->current);
-    if (AfterPost)
-        AfterPost(*this);
-}
-
-void Query::Cancel()
-{
-    if (d->state == State::Edit) {
-        if (BeforeCancel)
-            BeforeCancel(*this);
-        d->rows[d->current].values = d->editBackup;
-        d->state = State::Browse;
-        d->editBackup.clear();
-        d->blobModified.clear();
-        d->modified = false;
-        emit rowChanged(d->current);
-        if (AfterCancel)
-            AfterCancel(*this);
-    } else if (d->state == State::Insert) {
-        if (BeforeCancel)
-            BeforeCancel(*this);
-        const int pos = d->current;
-        emit rowAboutToBeRemoved(pos);
-        d->rows.erase(d->rows.begin() + pos);
-        emit rowRemoved(pos);
-        d->state = State::Browse;
-        d->blobModified.clear();
-        d->modified = false;
-        d->current = d->rows.empty() ? -1 : std::min(pos, int(d->rows.size()) - 1);
-        d->bof = d->rows.empty() || d->current == 0;
-        d->eof = d->rows.empty();
-        if (AfterCancel)
-            AfterCancel(*this);
-        emit scrolled(d->current);
-        if (AfterScroll)
-            AfterScroll(*this);
-    }
-}
-
-void Query::Delete()
-{
-    requireActive(d->active);
-    if (d->state == State::Insert) {
-        Cancel();
-        return;
-    }
-    if (d->rows.empty())
-        throw Error(QStringLiteral("Não há registro para excluir."));
-    requireModifiable(*this);
-    if (d->state == State::Edit)
-        Cancel();
-    if (BeforeDelete)
-        BeforeDelete(*this);
-    const int pos = d->current;
-    const std::vector<QVariant>& deletedValues = d->values(pos);
-    if (!d->cached) {
-        Applier{Connection(), d->fields, d->fieldIndex}.run(d->update, UpdateKind::Delete,
-                                                            deletedValues, &deletedValues);
-    }
-    emit rowAboutToBeRemoved(pos);
-    Row removed = std::move(d->rows[pos]);
-    d->rows.erase(d->rows.begin() + pos);
-    if (d->cached && removed.status != RowStatus::Inserted) {
-        removed.status = RowStatus::Deleted;
-        removed.change = ++d->changeSeq;
-        d->deleted.push_back(std::move(removed));
-    }
-    emit rowRemoved(pos);
-    d->current = d->rows.empty() ? -1 : std::min(pos, int(d->rows.size()) - 1);
-    d->bof = d->rows.empty();
-    d->eof = d->rows.empty();
-    if (AfterDelete)
-        AfterDelete(*this);
-    emit scrolled(d->current);
-    if (AfterScroll)
-        AfterScroll(*this);
-}
-
-// ------------------------------------------------------------------ cached updates
-
-void Query::SetCachedUpdates(bool on)
-{
-    if (d->cached && !on && UpdatesPending())
-        throw Error(QStringLiteral("Há alterações pendentes no conjunto de registros."));
-    d->cached = on;
-}
-
-bool Query::CachedUpdates() const { return d->cached; }
-void Query::SetUpdateObject(UpdateSql* update) { d->update = update; }
-UpdateSql* Query::UpdateObject() const { return d->update; }
-
-void Query::ApplyUpdates()
-{
-    if (!d->cached)
-        return;
-    checkBrowseMode(*this);
-    struct Pending {
-        qint64 change;
-        const Row* row;
-    };
-    std::vector<Pending> pending;
-    for (const Row& row : d->rows)
-        if (row.change > 0)
-            pending.push_back({row.change, &row});
-    for (const Row& row : d->deleted)
-        pending.push_back({row.change, &row});
-    std::sort(pending.begin(), pending.end(),
-              [](const Pending& a, const Pending& b) { return a.change < b.change; });
-    const Applier applier{Connection(), d->fields, d->fieldIndex};
-    for (const Pending& p : pending) {
-        const Row& row = *p.row;
-        const std::vector<QVariant>& old = row.original.empty() ? row.values : row.original;
-        switch (row.status) {
-        case RowStatus::Modified:
-            applier.run(d->update, UpdateKind::Modify, row.values, &old);
-            break;
-        case RowStatus::Inserted:
-            applier.run(d->update, UpdateKind::Insert, row.values, nullptr);
-            break;
-        case RowStatus::Deleted:
-            applier.run(d->update, UpdateKind::Delete, row.values, &old);
-            break;
-        case RowStatus::Unmodified:
-            break;
-        }
-    }
-}
-
-void Query::CommitUpdates()
-{
-    for (Row& row : d->rows) {
-        if (row.change > 0) {
-            row.change = 0;
-            row.status = RowStatus::Unmodified;
-            row.original.clear();
-        }
-    }
-    d->deleted.clear();
-}
-
-void Query::CancelUpdates()
-{
-    if (d->state == State::Edit || d->state == State::Insert)
-        Cancel();
-    if (!UpdatesPending())
-        return;
-    emit aboutToReset();
-    std::vector<Row> rows;
-    rows.reserve(d->rows.size() + d->deleted.size());
-    for (Row& row : d->rows) {
-        if (row.status == RowStatus::Inserted)
-            continue;
-        if (row.status == RowStatus::Modified)
-            row.values = std::move(row.original);
-        row.original.clear();
-        row.status = RowStatus::Unmodified;
-        row.change = 0;
-        rows.push_back(std::move(row));
-    }
-    for (Row& row : d->deleted) {
-        if (!row.original.empty())
-            row.values = std::move(row.original);
-        row.original.clear();
-        row.status = RowStatus::Unmodified;
-        row.change = 0;
-        rows.push_back(std::move(row));
-    }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row& a, const Row& b) { return a.order < b.order; });
-    d->rows = std::move(rows);
-    d->deleted.clear();
-    d->current = d->rows.empty() ? -1 : std::clamp(d->current, 0, int(d->rows.size()) - 1);
-    d->bof = d->current <= 0;
-    d->eof = d->rows.empty();
-    emit resetDone();
-    emit scrolled(d->current);
-    if (AfterScroll)
-        AfterScroll(*this);
-}
-
-bool Query::UpdatesPending() const
-{
-    if (!d->deleted.empty())
-        return true;
-    return std::any_of(d->rows.begin(), d->rows.end(), [](const Row& r) { return r.change > 0; });
-}

@@ -75,6 +75,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool CapturaLiberada(double pesoAtual, detalhe::ModoBotoes modo);
     void RegistrarConferencia(const QString& campoPeso, const QString& campoData, const QString& campoUsuario);
     void lerCategoria();
     void lerPermissoes();

@@ -39,21 +39,31 @@ void TF_BalancaDetalhe::calcularLiquido()
     MainTable->SetValue(F::Liquido, MainTable->AsFloat(F::PesoBruto) - MainTable->AsFloat(F::Tara));
 }
 
-void TF_BalancaDetalhe::SpeedButton1Click()
+// The rules both capture buttons start with: the reversal permission and the billed lists.
+// False when the click ends here (its warning shown); a billed list aborts silently.
+bool TF_BalancaDetalhe::CapturaLiberada(double pesoAtual, ModoBotoes modo)
 {
     Query& t = *MainTable;
-    const double numero = t.AsFloat(F::NumeroPesagem);
     if (PERMITE_ESTORNAR_PESO_BALANCAO == 1) {
-        AtualizarBotoesCaptura(ModoBotoes::Bruto);
-    } else if (!CapturaPermitida(PERMITE_ESTORNAR_PESO_BALANCAO, t.AsFloat(F::PesoBruto))) {
+        AtualizarBotoesCaptura(modo);
+    } else if (!CapturaPermitida(PERMITE_ESTORNAR_PESO_BALANCAO, pesoAtual)) {
         ShowWarning(MensagemSemPermissaoEstorno(t.AsInteger(QStringLiteral("ID_CATEGORIA_PESAGEM")),
                                                 t.AsString(F::CategoriaPesagem)));
-        return;
+        return false;
     }
+    const double numero = t.AsFloat(F::NumeroPesagem);
     if (romaneioFaturado(numero)) {
         ShowInformation(MensagemRomaneioFaturado(numero));
         SilentAbort();
     }
+    return true;
+}
+
+void TF_BalancaDetalhe::SpeedButton1Click()
+{
+    Query& t = *MainTable;
+    if (!CapturaLiberada(t.AsFloat(F::PesoBruto), ModoBotoes::Bruto))
+        return;
     if (!arquivo_balancao.isNull()) {
         const std::optional<double> peso = pesoDoArquivo(*captura_);
         if (peso) {
@@ -84,18 +94,8 @@ void TF_BalancaDetalhe::SpeedButton1Click()
 void TF_BalancaDetalhe::SpeedButton2Click()
 {
     Query& t = *MainTable;
-    const double numero = t.AsFloat(F::NumeroPesagem);
-    if (PERMITE_ESTORNAR_PESO_BALANCAO == 1) {
-        AtualizarBotoesCaptura(ModoBotoes::Tara);
-    } else if (!CapturaPermitida(PERMITE_ESTORNAR_PESO_BALANCAO, t.AsFloat(F::Tara))) {
-        ShowWarning(MensagemSemPermissaoEstorno(t.AsInteger(QStringLiteral("ID_CATEGORIA_PESAGEM")),
-                                                t.AsString(F::CategoriaPesagem)));
+    if (!CapturaLiberada(t.AsFloat(F::Tara), ModoBotoes::Tara))
         return;
-    }
-    if (romaneioFaturado(numero)) {
-        ShowInformation(MensagemRomaneioFaturado(numero));
-        SilentAbort();
-    }
     if (TaraBloqueadaPeloBruto(adrock_tara->Value(), adrock_peso_bruto->Value(), t.AsFloat(F::PesoBruto))) {
         ShowInformation(kMensagemOrdemTara);
         AtualizarBotoesCaptura(ModoBotoes::Tara);

@@ -7,11 +7,11 @@
 // The database is BALANCAO_BENCH_DB (default balancao_bench_detalhe) on the server named by
 // PGHOST, PGPORT and PGUSER. The weighing is the newest closed one of category 1 that has
 // loading lists (the demo's meat dispatch), so the loaded-weight comparison runs in full.
-#include "capture/balancadetalhe.h"
-#include "framework/modal.h"
-#include "framework/prompt.h"
-#include "framework/query.h"
-#include "session/connection.h"
+#include "framework/db/connection.h"
+#include "framework/db/query.h"
+#include "framework/forms/modal.h"
+#include "framework/forms/prompt.h"
+#include "screens/balancadetalhe.h"
 #include "weighing/divergencia.h"
 #include "weighing/maintable.h"
 

@@ -5,13 +5,13 @@
 // Prints the median of each over the runs and the ratio.
 //
 //   QT_QPA_PLATFORM=offscreen PGHOST=... bench_export [runs]
-#include "framework/bandedgrid.h"
-#include "framework/export.h"
-#include "framework/exporttable.h"
-#include "framework/query.h"
-#include "framework/querymodel.h"
-#include "framework/xlsx.h"
-#include "session/connection.h"
+#include "framework/db/connection.h"
+#include "framework/db/query.h"
+#include "framework/db/querymodel.h"
+#include "framework/export/export.h"
+#include "framework/export/exporttable.h"
+#include "framework/export/xlsx.h"
+#include "framework/widgets/bandedgrid.h"
 
 #include <QApplication>
 #include <QDir>

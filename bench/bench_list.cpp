@@ -8,9 +8,9 @@
 // the data for company BALANCAO_BENCH_EMPRESA (default 1) and category
 // BALANCAO_BENCH_CATEGORIA (default 1). With --plans the query plans of both lists are printed
 // first (EXPLAIN ANALYZE of the statement exactly as the Query sends it).
-#include "framework/query.h"
-#include "framework/queryparams.h"
-#include "session/connection.h"
+#include "framework/db/connection.h"
+#include "framework/db/query.h"
+#include "framework/db/queryparams.h"
 #include "weighing/maintable.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // QPdfWriter. The rows come from memory so that only the report layer is measured.
 //
 //   bench_report --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include "framework/listing.h"
+#include "framework/report/listing.h"
 
 #include <QApplication>
 #include <QDir>

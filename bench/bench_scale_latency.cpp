@@ -2,7 +2,7 @@
 // the weighing form's Numero updated (TempoEspera 0). Prints median, 99th percentile and
 // maximum over the readings, in milliseconds.
 //   bench_scale_latency [readings=3000]
-#include "framework/prompt.h"
+#include "framework/forms/prompt.h"
 #include "scale/capturabalanca.h"
 #include "support/toledo.h"
 

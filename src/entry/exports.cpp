@@ -1,6 +1,6 @@
 // The three functions the host calls. Everything else of the module stays hidden.
 #include "entry/startup.h"
-#include "framework/guard.h"
+#include "framework/forms/guard.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

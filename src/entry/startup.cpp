@@ -1,12 +1,12 @@
 #include "entry/startup.h"
 
-#include "framework/guard.h"
-#include "framework/modal.h"
-#include "framework/prompt.h"
+#include "framework/forms/guard.h"
+#include "framework/forms/modal.h"
+#include "framework/forms/prompt.h"
+#include "screens/balanca.h"
 #include "session/datamodule.h"
 #include "session/errordialog.h"
 #include "session/utils.h"
-#include "weighing/balanca.h"
 
 #include <QApplication>
 

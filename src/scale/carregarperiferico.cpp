@@ -1,6 +1,6 @@
 #include "scale/carregarperiferico.h"
 
-#include "framework/query.h"
+#include "framework/db/query.h"
 
 namespace {
 

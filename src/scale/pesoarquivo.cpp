@@ -1,7 +1,7 @@
 #include "scale/pesoarquivo.h"
 
-#include "framework/errors.h"
-#include "framework/prompt.h"
+#include "framework/db/errors.h"
+#include "framework/forms/prompt.h"
 #include "scale/textos.h"
 
 #include <QFile>

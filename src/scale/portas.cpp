@@ -1,6 +1,6 @@
 #include "scale/portas.h"
 
-#include "framework/prompt.h"
+#include "framework/forms/prompt.h"
 
 #include <QCoreApplication>
 #include <QDir>

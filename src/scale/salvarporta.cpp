@@ -1,6 +1,6 @@
 #include "scale/portas.h"
 
-#include "framework/query.h"
+#include "framework/db/query.h"
 
 void SalvarPortaDetectada(const TParametrizacaoPeriferico& p, const QString& porta)
 {

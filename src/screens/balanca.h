@@ -2,10 +2,10 @@
 // F_Balanca: the weighing list. TCF_Balanca lays out the screen on the list base; TF_Balanca
 // holds the list's behaviour: search by company, category, days and tab, creation, opening,
 // deletion and cancellation of weighings, export, and the workstation's scale configuration.
-#include "capture/contextolista.h"
-#include "framework/entrygrid.h"
+#include "framework/forms/entrygrid.h"
 #include "scale/periferico.h"
 #include "weighing/balancarules.h"
+#include "weighing/contextolista.h"
 
 class BalancaLookup;
 class DateEdit;

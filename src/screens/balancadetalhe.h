@@ -2,9 +2,9 @@
 // TF_BalancaDetalhe: the screen in which one weighing is completed. It edits the weighing
 // list's current row of MainTable (the base binds it through NovoRegistro / AlteraRegistro)
 // and reaches the rest of the list through a TContextoLista.
-#include "capture/contextolista.h"
-#include "capture/detalherules.h"
-#include "capture/tcf_balancadetalhe.h"
+#include "screens/tcf_balancadetalhe.h"
+#include "weighing/contextolista.h"
+#include "weighing/detalherules.h"
 
 #include <QVariant>
 

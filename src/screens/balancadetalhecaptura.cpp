@@ -1,13 +1,13 @@
 // The weighing detail form's capture: gross and tare buttons with reversal, manual entry, the
 // tare tolerance check, the loaded-weight comparison and check-weighing.
-#include "capture/balancadetalhe.h"
+#include "screens/balancadetalhe.h"
 
-#include "capture/vinculos.h"
-#include "framework/dateedit.h"
-#include "framework/errors.h"
-#include "framework/prompt.h"
-#include "framework/query.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
+#include "framework/forms/prompt.h"
+#include "framework/widgets/dateedit.h"
 #include "scale/capturabalanca.h"
+#include "screens/vinculos.h"
 #include "session/utils.h"
 #include "weighing/divergencia.h"
 #include "weighing/maintable.h"

@@ -1,13 +1,13 @@
 // The weighing list's screen: toolbar additions, selector panel, three tabs of banded grids
 // and the bottom toolbar. Behaviour lives in balanca.cpp.
-#include "weighing/balanca.h"
+#include "screens/balanca.h"
 
-#include "framework/bandedgrid.h"
-#include "framework/dateedit.h"
-#include "framework/query.h"
-#include "framework/querymodel.h"
-#include "framework/toolbar.h"
-#include "weighing/balancalookup.h"
+#include "framework/db/query.h"
+#include "framework/db/querymodel.h"
+#include "framework/forms/toolbar.h"
+#include "framework/widgets/bandedgrid.h"
+#include "framework/widgets/dateedit.h"
+#include "screens/balancalookup.h"
 
 #include <QCheckBox>
 #include <QFont>

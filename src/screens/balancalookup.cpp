@@ -1,6 +1,6 @@
-#include "weighing/balancalookup.h"
+#include "screens/balancalookup.h"
 
-#include "framework/query.h"
+#include "framework/db/query.h"
 
 BalancaLookup::BalancaLookup(Query* lista, QString campoChave, QString campoLista, QWidget* parent)
     : QComboBox(parent), lista_(lista), chave_(std::move(campoChave)), campo_(std::move(campoLista))

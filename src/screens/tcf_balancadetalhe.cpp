@@ -1,8 +1,8 @@
-#include "capture/tcf_balancadetalhe.h"
+#include "screens/tcf_balancadetalhe.h"
 
-#include "framework/bandedgrid.h"
-#include "framework/dateedit.h"
-#include "framework/toolbar.h"
+#include "framework/forms/toolbar.h"
+#include "framework/widgets/bandedgrid.h"
+#include "framework/widgets/dateedit.h"
 
 #include <QComboBox>
 #include <QGridLayout>

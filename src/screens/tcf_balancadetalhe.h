@@ -1,7 +1,7 @@
 #pragma once
 // TCF_BalancaDetalhe: the controls and layout of the weighing detail form, without behaviour.
 // Every named control carries its name as objectName.
-#include "framework/detailgrid.h"
+#include "framework/forms/detailgrid.h"
 
 #include <QPixmap>
 #include <QVector>

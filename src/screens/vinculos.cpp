@@ -1,8 +1,8 @@
-#include "capture/vinculos.h"
+#include "screens/vinculos.h"
 
-#include "framework/dateedit.h"
-#include "framework/query.h"
-#include "framework/queryformat.h"
+#include "framework/db/query.h"
+#include "framework/db/queryformat.h"
+#include "framework/widgets/dateedit.h"
 
 #include <QComboBox>
 #include <QEvent>

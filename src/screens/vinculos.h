@@ -2,6 +2,8 @@
 // Controls bound to fields of a record set's current row: each shows its field when the row
 // changes and, when it edits, writes its value back to the row (line edits when they are
 // left, memos when they lose the focus, lists and date editors when their value changes).
+#include "framework/db/query.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -9,7 +11,6 @@
 #include <functional>
 
 class DateEdit;
-class Query;
 class QComboBox;
 class QLabel;
 class QLineEdit;

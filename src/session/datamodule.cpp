@@ -1,6 +1,8 @@
 #include "session/datamodule.h"
 
-#include "framework/query.h"
+#include "framework/db/query.h"
+#include "framework/report/reportdefault.h"
+#include "session/utils.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,8 +12,17 @@
 
 TDataModule_Library* DataModule_Library = nullptr;
 
+namespace {
+// The framework reaches the current data module's connection, dispatcher and logo through these.
+SharedConnection& currentDatabase1() { return TDataModule_Library::Instance().Database1; }
+TsiLangDispatcher& currentDispatcher() { return TDataModule_Library::Instance().siLangDispatcher_Main; }
+}
+
 TDataModule_Library::TDataModule_Library(const QString& hostFolder, QObject* parent) : QObject(parent)
 {
+    InstallDatabase1Source(&currentDatabase1);
+    InstallLanguageDispatcherSource(&currentDispatcher);
+    TF_Relatorio_Default5::DefaultLogoSource() = [] { return LogotipoEmpresa(); };
     Database1.AfterConnect = [this](SharedConnection& connection) { Database1AfterConnect(connection); };
     DataModuleCreate(hostFolder);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The module's shared, non-visual state: the connection, the language dispatcher and the
 // translation of the toolkit's own texts.
-#include "session/connection.h"
-#include "session/language.h"
+#include "framework/db/connection.h"
+#include "framework/forms/language.h"
 
 #include <QObject>
 #include <QTranslator>

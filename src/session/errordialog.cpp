@@ -1,8 +1,8 @@
 #include "session/errordialog.h"
 
-#include "framework/errors.h"
-#include "framework/modal.h"
-#include "framework/query.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
+#include "framework/forms/modal.h"
 #include "session/inconsistency.h"
 
 #include <QAction>

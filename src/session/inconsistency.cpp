@@ -1,9 +1,9 @@
 #include "session/inconsistency.h"
 
-#include "framework/guard.h"
-#include "framework/query.h"
-#include "framework/querymodel.h"
-#include "framework/reportinconsistencia.h"
+#include "framework/db/query.h"
+#include "framework/db/querymodel.h"
+#include "framework/forms/guard.h"
+#include "session/reportinconsistencia.h"
 #include "session/utils.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "framework/reportinconsistencia.h"
+#include "session/reportinconsistencia.h"
 
 std::unique_ptr<Report> CriaRelatorioInconsistencia(const Query* query, const QString& empresa,
                                                     const QString& periodo)

@@ -1,7 +1,7 @@
 #pragma once
 // The printed list of accounting inconsistencies: company and period in the header, one
 // line per inconsistency with its full error text wrapped in the last column.
-#include "framework/report.h"
+#include "framework/report/report.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "session/utils.h"
 
-#include "framework/errors.h"
-#include "framework/query.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -113,26 +113,6 @@ bool UsuarioPossuiPapel(const QString& papel)
     q.SetParam(QStringLiteral("ROLE"), papel.trimmed().toLower());
     q.Open();
     return !q.IsEmpty();
-}
-
-bool RegistroAlterado(const Query* query)
-{
-    if (!query || !query->Active() || query->IsEmpty())
-        return false;
-    const Query::State state = query->GetState();
-    for (int i = 0; i < query->FieldCount(); ++i) {
-        const QString field = query->FieldName(i);
-        if (query->Kind(field) == FieldKind::Blob && query->BlobModified(field))
-            return true;
-        if (state == Query::State::Edit) {
-            if (query->Value(field).toString() != query->OldValue(field).toString())
-                return true;
-        } else if (state == Query::State::Insert) {
-            if (!query->IsNull(field))
-                return true;
-        }
-    }
-    return false;
 }
 
 QString NomeEstacaoDe(const QString& clientName, const QString& hostName)

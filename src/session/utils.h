@@ -18,7 +18,6 @@ std::optional<QImage> LogotipoEmpresa();  // the current company's logo; never r
 QVariant ValorConfiguracao(const QString& coluna);  // null when the table has no row
 double ProximoSequencial(const QString& sequencia);
 bool UsuarioPossuiPapel(const QString& papel);
-bool RegistroAlterado(const Query* query);
 QString NomeEstacao();
 void HabilitarControles(QWidget* container, bool habilitar);
 QString LerParametrosSessao();

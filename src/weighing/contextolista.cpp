@@ -1,6 +1,6 @@
-#include "capture/contextolista.h"
+#include "weighing/contextolista.h"
 
-#include "framework/query.h"
+#include "framework/db/query.h"
 
 TParametrosVenda LerParametrosVenda(const Query& q)
 {

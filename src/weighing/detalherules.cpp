@@ -1,6 +1,6 @@
-#include "capture/detalherules.h"
+#include "weighing/detalherules.h"
 
-#include "framework/queryformat.h"
+#include "framework/db/queryformat.h"
 
 #include <cmath>
 

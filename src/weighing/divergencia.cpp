@@ -1,6 +1,6 @@
 #include "weighing/divergencia.h"
 
-#include "framework/query.h"
+#include "framework/db/query.h"
 
 QStringList PesoRomaneioSQL()
 {

@@ -3,7 +3,7 @@
 // list's Q_PesoRomaneio and Q_PesoTipoFrota, the comparison both detail forms run
 // (diferenca_peso) and the recording of the divergence on the loading lists when the
 // weighing is saved.
-#include "capture/detalherules.h"
+#include "weighing/detalherules.h"
 
 #include <QStringList>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "weighing/maintable.h"
 
-#include "framework/markers.h"
-#include "framework/query.h"
+#include "framework/db/markers.h"
+#include "framework/db/query.h"
 
 namespace {
 

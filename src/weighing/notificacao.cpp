@@ -1,11 +1,11 @@
 #include "weighing/notificacao.h"
 
-#include "capture/detalherules.h"
-#include "framework/errors.h"
-#include "framework/prompt.h"
-#include "framework/query.h"
-#include "session/connection.h"
+#include "framework/db/connection.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
+#include "framework/forms/prompt.h"
 #include "session/utils.h"
+#include "weighing/detalherules.h"
 #include "weighing/maintable.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The tare-divergence notice: a row of zanto.notificacao, waiting for the mailer, written
 // while a weighing whose tare is off the vehicle's registered tare is saved.
-#include "capture/contextolista.h"
+#include "weighing/contextolista.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "weighing/savechecks.h"
 
-#include "capture/detalherules.h"
-#include "framework/errors.h"
-#include "framework/prompt.h"
-#include "framework/query.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
+#include "framework/forms/prompt.h"
+#include "weighing/detalherules.h"
 #include "weighing/divergencia.h"
 #include "weighing/maintable.h"
 #include "weighing/notificacao.h"

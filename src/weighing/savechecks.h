@@ -2,7 +2,7 @@
 // The checks the weighing list runs when a weighing is saved (MainTableBeforePost) and the
 // steps after the row is posted (MainTableAfterPost). Both run inside the save's one
 // transaction: what the after-post steps write reaches the server only with the weighing row.
-#include "capture/contextolista.h"
+#include "weighing/contextolista.h"
 
 #include <QString>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "entry/startup.h"
-#include "framework/modal.h"
-#include "framework/prompt.h"
+#include "framework/forms/modal.h"
+#include "framework/forms/prompt.h"
+#include "screens/balanca.h"
 #include "session/datamodule.h"
 #include "support/testdb.h"
-#include "weighing/balanca.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>

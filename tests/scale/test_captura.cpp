@@ -2,8 +2,8 @@
 // loopback TCP server, the parsers, the display and Numero; the weight file.
 #include "pty.h"
 
-#include "framework/errors.h"
-#include "framework/prompt.h"
+#include "framework/db/errors.h"
+#include "framework/forms/prompt.h"
 #include "scale/capturabalanca.h"
 #include "scale/pesoarquivo.h"
 #include "scale/portas.h"

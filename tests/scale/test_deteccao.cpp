@@ -2,8 +2,8 @@
 // configured port and stored through the server routine.
 #include "pty.h"
 
-#include "framework/errors.h"
-#include "framework/prompt.h"
+#include "framework/db/errors.h"
+#include "framework/forms/prompt.h"
 #include "scale/capturabalanca.h"
 #include "scale/portas.h"
 

@@ -2,7 +2,7 @@
 // warnings, PORT.INI, the TCP checks, and the set-up button rules.
 #include "pty.h"
 
-#include "framework/prompt.h"
+#include "framework/forms/prompt.h"
 #include "scale/configurarporta.h"
 #include "scale/portas.h"
 

@@ -1,7 +1,7 @@
 // The indicator simulator: its reading strings read back by the module's own parsers, the
 // truck scenario, the commands, and the program itself serving a weighing form over TCP
 // and over its pseudo-terminal.
-#include "framework/prompt.h"
+#include "framework/forms/prompt.h"
 #include "scale/balanca.h"
 #include "scale/capturabalanca.h"
 #include "scale/carregarperiferico.h"

@@ -1,19 +1,19 @@
 // The weighing list on the real database: what showing lists, the search by company,
 // category, days and tab, creation, deletion and cancellation, the actions each tab and row
 // allow, the rows' colours and the export of the list.
-#include "framework/bandedgrid.h"
-#include "framework/detailgrid.h"
-#include "framework/export.h"
-#include "framework/modal.h"
-#include "framework/prompt.h"
-#include "framework/query.h"
-#include "framework/toolbar.h"
+#include "framework/db/query.h"
+#include "framework/export/export.h"
+#include "framework/forms/detailgrid.h"
+#include "framework/forms/modal.h"
+#include "framework/forms/prompt.h"
+#include "framework/forms/toolbar.h"
+#include "framework/widgets/bandedgrid.h"
+#include "screens/balanca.h"
+#include "screens/balancalookup.h"
 #include "support/testdb.h"
-#include "weighing/balanca.h"
-#include "weighing/balancalookup.h"
 #include "weighing/maintable.h"
 
-#include "../framework/test_forms_support.h"
+#include "support/test_forms_support.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -22,7 +22,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "framework/dateedit.h"
+#include "framework/widgets/dateedit.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Screenshots of the weighing list on the demo data, one per tab, for docs/. Taken only when
 // BALANCAO_SCREENSHOTS names a folder (run under xvfb-run with the xcb platform); skipped
 // otherwise.
-#include "framework/prompt.h"
-#include "framework/query.h"
-#include "framework/toolbar.h"
+#include "framework/db/query.h"
+#include "framework/forms/prompt.h"
+#include "framework/forms/toolbar.h"
+#include "screens/balanca.h"
+#include "screens/balancalookup.h"
 #include "support/testdb.h"
-#include "weighing/balanca.h"
-#include "weighing/balancalookup.h"
 
 #include <QApplication>
 #include <QDir>

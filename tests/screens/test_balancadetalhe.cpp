@@ -2,23 +2,23 @@
 // indicator on a loopback socket, the weight file, the permission, order and billed-list
 // rules of the capture buttons, the tare tolerance memo, check-weighing refusals, and what
 // each opening sets.
-#include "capture/balancadetalhe.h"
-#include "capture/vinculos.h"
-#include "framework/dateedit.h"
-#include "framework/errors.h"
-#include "framework/modal.h"
-#include "framework/prompt.h"
-#include "framework/query.h"
-#include "framework/test_forms_support.h"
-#include "framework/toolbar.h"
+#include "framework/db/connection.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
+#include "framework/forms/modal.h"
+#include "framework/forms/prompt.h"
+#include "framework/forms/toolbar.h"
+#include "framework/widgets/dateedit.h"
 #include "scale/capturabalanca.h"
+#include "screens/balancadetalhe.h"
+#include "screens/vinculos.h"
+#include "session/utils.h"
+#include "support/test_forms_support.h"
 #include "support/testdb.h"
 #include "support/toledo.h"
 #include "weighing/divergencia.h"
 #include "weighing/maintable.h"
 #include "weighing/savechecks.h"
-#include "session/connection.h"
-#include "session/utils.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,17 +1,17 @@
 // The weighing list and its detail form together: "&Novo" opens the weighing detail form, the
 // list's save checks refuse a negative net weight, a corrected weighing is saved in one
 // transaction and listed under "Fechadas".
-#include "capture/balancadetalhe.h"
-#include "framework/modal.h"
-#include "framework/prompt.h"
-#include "framework/query.h"
-#include "framework/toolbar.h"
+#include "framework/db/query.h"
+#include "framework/forms/modal.h"
+#include "framework/forms/prompt.h"
+#include "framework/forms/toolbar.h"
+#include "screens/balanca.h"
+#include "screens/balancadetalhe.h"
+#include "screens/balancalookup.h"
 #include "support/testdb.h"
-#include "weighing/balanca.h"
-#include "weighing/balancalookup.h"
 #include "weighing/maintable.h"
 
-#include "../framework/test_forms_support.h"
+#include "support/test_forms_support.h"
 
 #include <QLineEdit>
 #include <QTabWidget>

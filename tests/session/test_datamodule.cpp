@@ -1,6 +1,6 @@
+#include "framework/db/query.h"
 #include "session/datamodule.h"
 #include "session/utils.h"
-#include "framework/query.h"
 #include "support/testdb.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
-#include "framework/errors.h"
-#include "framework/guard.h"
-#include "framework/modal.h"
-#include "session/connection.h"
+#include "framework/db/connection.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
+#include "framework/forms/guard.h"
+#include "framework/forms/modal.h"
 #include "session/errordialog.h"
 #include "session/inconsistency.h"
-#include "framework/query.h"
 #include "support/testdb.h"
 
 #include <QApplication>

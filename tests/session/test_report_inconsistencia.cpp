@@ -1,8 +1,8 @@
-#include "framework/query.h"
-#include "framework/reportinconsistencia.h"
+#include "framework/db/query.h"
 #include "session/inconsistency.h"
+#include "session/reportinconsistencia.h"
+#include "support/test_reportpdf.h"
 #include "support/testdb.h"
-#include "test_reportpdf.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>

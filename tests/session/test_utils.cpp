@@ -1,6 +1,6 @@
-#include "framework/errors.h"
-#include "framework/query.h"
-#include "session/connection.h"
+#include "framework/db/connection.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
 #include "session/utils.h"
 #include "support/testdb.h"
 
@@ -150,30 +150,4 @@ TEST_F(UtilsTest, LerParametrosSessaoBuildsLinesAndConsumesRows)
     EXPECT_EQ(LerParametrosSessao(), QStringLiteral("A=um\nB=dois"));
     EXPECT_EQ(LerParametrosSessao(), QString());
     EXPECT_EQ(db->value(QStringLiteral("SELECT count(*) FROM zanto.zanto_session")).toInt(), 1);
-}
-
-TEST_F(UtilsTest, RegistroAlteradoFollowsTheRecordState)
-{
-    EXPECT_FALSE(RegistroAlterado(nullptr));
-    Query q;
-    q.SetCachedUpdates(true);
-    q.SetSQL(QStringLiteral("SELECT CAST(NULL AS text) AS \"PLACA\", CAST(NULL AS integer) AS \"QTDE\" WHERE false"));
-    EXPECT_FALSE(RegistroAlterado(&q)) << "closed";
-    q.Open();
-    EXPECT_FALSE(RegistroAlterado(&q)) << "empty";
-
-    q.SetSQL(QStringLiteral("SELECT CAST('ABC1234' AS text) AS \"PLACA\", 5 AS \"QTDE\""));
-    q.Open();
-    EXPECT_FALSE(RegistroAlterado(&q)) << "browsing";
-    q.Edit();
-    EXPECT_FALSE(RegistroAlterado(&q)) << "editing, nothing typed";
-    q.SetValue(QStringLiteral("QTDE"), 6);
-    EXPECT_TRUE(RegistroAlterado(&q));
-    q.Cancel();
-
-    q.Append();
-    EXPECT_FALSE(RegistroAlterado(&q)) << "insert with every field null";
-    q.SetValue(QStringLiteral("PLACA"), QStringLiteral("XYZ9876"));
-    EXPECT_TRUE(RegistroAlterado(&q));
-    q.Cancel();
 }

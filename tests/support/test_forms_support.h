@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers shared by the form tests.
-#include "framework/guard.h"
+#include "framework/forms/guard.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -67,7 +67,7 @@ inline const PdfWord* FindWord(const QVector<PdfWord>& words, const QString& tex
 // Points on the page from report units (1/96 inch).
 inline double UnitsToPoints(double units) { return units * 72.0 / 96.0; }
 
-#include "framework/report.h"
+#include "framework/report/report.h"
 
 // Rows held in memory for reports that need no database: field "N" is "R0001", "R0002", ...;
 // any other field the row's text.

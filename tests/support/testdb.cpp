@@ -1,6 +1,7 @@
 #include "support/testdb.h"
 
-#include "session/connection.h"
+#include "framework/db/connection.h"
+#include "session/datamodule.h"
 
 #include <QCoreApplication>
 #include <QSqlError>

@@ -1,6 +1,6 @@
 // The detail form's rules without a screen: capture permission and order, button looks,
 // tare tolerance, loaded-weight limits, panel layout, height and check-weighing refusals.
-#include "capture/detalherules.h"
+#include "weighing/detalherules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The loaded-weight statements of the list, the comparison and its recording on the loading
 // lists, on the real schema.
-#include "framework/query.h"
+#include "framework/db/query.h"
 #include "support/testdb.h"
 #include "weighing/divergencia.h"
 

@@ -1,7 +1,7 @@
 // The weighing list query and UPD_MainTable on the real schema.
-#include "framework/errors.h"
-#include "framework/query.h"
-#include "session/connection.h"
+#include "framework/db/connection.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
 #include "support/testdb.h"
 #include "weighing/maintable.h"
 

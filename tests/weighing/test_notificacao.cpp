@@ -1,11 +1,11 @@
 // The tare-divergence notice: template filling, the sender, the notification row, and a failed
 // insert that does not spoil the save's transaction.
-#include "capture/detalherules.h"
-#include "framework/errors.h"
-#include "framework/prompt.h"
-#include "framework/query.h"
-#include "session/connection.h"
+#include "framework/db/connection.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
+#include "framework/forms/prompt.h"
 #include "support/testdb.h"
+#include "weighing/detalherules.h"
 #include "weighing/notificacao.h"
 
 namespace {

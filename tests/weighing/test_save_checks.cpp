@@ -1,10 +1,10 @@
 // The save-time checks of a weighing and the after-post steps, on the real schema: each check
 // with its message, and a save that fails after the divergence was computed leaving the
 // loading lists and the notice unwritten.
-#include "framework/detailgrid.h"
-#include "framework/errors.h"
-#include "framework/prompt.h"
-#include "framework/query.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
+#include "framework/forms/detailgrid.h"
+#include "framework/forms/prompt.h"
 #include "support/testdb.h"
 #include "weighing/maintable.h"
 #include "weighing/savechecks.h"

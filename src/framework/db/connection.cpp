@@ -1,7 +1,6 @@
-#include "session/connection.h"
+#include "framework/db/connection.h"
 
-#include "framework/errors.h"
-#include "session/datamodule.h"
+#include "framework/db/errors.h"
 
 #include <QSqlError>
 
@@ -124,4 +123,16 @@ void SharedConnection::Rollback()
         throw errorOf(db.lastError(), QStringLiteral("ROLLBACK"));
 }
 
-SharedConnection& Database1() { return TDataModule_Library::Instance().Database1; }
+namespace {
+Database1Source database1Source = nullptr;
+}
+
+void InstallDatabase1Source(Database1Source source) { database1Source = source; }
+
+SharedConnection& Database1()
+{
+    if (database1Source)
+        return database1Source();
+    static SharedConnection unowned;
+    return unowned;
+}

@@ -50,5 +50,8 @@ private:
     bool inTransaction_ = false;
 };
 
-// The module's connection (owned by the data module).
+// The module's connection. Whoever owns it (the session layer's data module) installs where it
+// lives; until then statements run on a connection of the framework's own.
 SharedConnection& Database1();
+using Database1Source = SharedConnection& (*)();
+void InstallDatabase1Source(Database1Source source);

@@ -1,4 +1,4 @@
-#include "framework/errors.h"
+#include "framework/db/errors.h"
 
 void SilentAbort() { throw Abort{}; }
 

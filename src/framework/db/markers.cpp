@@ -1,8 +1,8 @@
-#include "framework/markers.h"
+#include "framework/db/markers.h"
 
-#include "framework/errors.h"
-#include "framework/prompt.h"
-#include "framework/query.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
+#include "framework/forms/prompt.h"
 
 #include <QCursor>
 #include <QGuiApplication>

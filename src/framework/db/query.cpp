@@ -1,11 +1,11 @@
-#include "framework/query.h"
-#include "framework/queryimpl.h"
+#include "framework/db/query.h"
+#include "framework/db/queryimpl.h"
 
-#include "framework/errors.h"
-#include "framework/queryformat.h"
-#include "framework/queryparams.h"
-#include "framework/querypg.h"
-#include "session/connection.h"
+#include "framework/db/connection.h"
+#include "framework/db/errors.h"
+#include "framework/db/queryformat.h"
+#include "framework/db/queryparams.h"
+#include "framework/db/querypg.h"
 
 #include <QHash>
 

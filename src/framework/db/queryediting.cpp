@@ -1,9 +1,9 @@
-#include "framework/query.h"
-#include "framework/queryimpl.h"
+#include "framework/db/query.h"
+#include "framework/db/queryimpl.h"
 
-#include "framework/errors.h"
-#include "framework/queryparams.h"
-#include "session/connection.h"
+#include "framework/db/connection.h"
+#include "framework/db/errors.h"
+#include "framework/db/queryparams.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "framework/queryformat.h"
+#include "framework/db/queryformat.h"
 
 #include <QStringList>
 #include <cmath>

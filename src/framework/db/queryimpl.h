@@ -1,9 +1,9 @@
 #pragma once
 // The inside of Query, shared by its source files (reading and navigation in query.cpp,
 // editing and cached updates in queryediting.cpp). Not for use elsewhere.
-#include "framework/query.h"
-#include "framework/queryparams.h"
-#include "framework/querypg.h"
+#include "framework/db/query.h"
+#include "framework/db/queryparams.h"
+#include "framework/db/querypg.h"
 
 #include <QHash>
 #include <QPointer>

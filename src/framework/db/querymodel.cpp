@@ -1,8 +1,8 @@
-#include "framework/querymodel.h"
+#include "framework/db/querymodel.h"
 
-#include "framework/guard.h"
-#include "framework/query.h"
-#include "framework/queryparams.h"
+#include "framework/db/query.h"
+#include "framework/db/queryparams.h"
+#include "framework/forms/guard.h"
 
 #include <QItemSelectionModel>
 

@@ -1,4 +1,4 @@
-#include "framework/queryparams.h"
+#include "framework/db/queryparams.h"
 
 #include <QHash>
 

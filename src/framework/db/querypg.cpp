@@ -1,6 +1,6 @@
-#include "framework/querypg.h"
+#include "framework/db/querypg.h"
 
-#include "framework/errors.h"
+#include "framework/db/errors.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -6,7 +6,7 @@
 // through QSqlQuery. Rows come out typed as QPSQL types them: int2/int4 Int, int8 LongLong,
 // numeric and floats Double, bool Bool, date QDate, time QTime, timestamps QDateTime (local
 // wall-clock time), bytea QByteArray, everything else QString; SQL null is an invalid QVariant.
-#include "framework/queryparams.h"
+#include "framework/db/queryparams.h"
 
 #include <QMetaType>
 #include <QSqlDatabase>

@@ -1,11 +1,11 @@
-#include "framework/export.h"
+#include "framework/export/export.h"
 
-#include "framework/errors.h"
-#include "framework/prompt.h"
-#include "framework/query.h"
-#include "framework/querymodel.h"
-#include "framework/xls.h"
-#include "framework/xlsx.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
+#include "framework/db/querymodel.h"
+#include "framework/export/xls.h"
+#include "framework/export/xlsx.h"
+#include "framework/forms/prompt.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 // Export of a grid to a spreadsheet file chosen by the user: XLSX or XLS by the extension.
-#include "framework/exporttable.h"
+#include "framework/export/exporttable.h"
 
 #include <QString>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "framework/exporttable.h"
+#include "framework/export/exporttable.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -1,8 +1,8 @@
-#include "framework/xls.h"
+#include "framework/export/xls.h"
 
-#include "framework/errors.h"
-#include "framework/exporttable.h"
-#include "framework/xlsole.h"
+#include "framework/db/errors.h"
+#include "framework/export/exporttable.h"
+#include "framework/export/xlsole.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "framework/xlsole.h"
+#include "framework/export/xlsole.h"
 
-#include "framework/errors.h"
+#include "framework/db/errors.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -1,7 +1,7 @@
-#include "framework/xlsx.h"
+#include "framework/export/xlsx.h"
 
-#include "framework/errors.h"
-#include "framework/exporttable.h"
+#include "framework/db/errors.h"
+#include "framework/export/exporttable.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "framework/filtrocriteria.h"
+#include "framework/filter/filtrocriteria.h"
 
-#include "framework/markers.h"
+#include "framework/db/markers.h"
 
 #include <QDate>
 #include <QRegularExpression>

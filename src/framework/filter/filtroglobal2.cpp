@@ -1,12 +1,12 @@
-#include "framework/filtroglobal2.h"
+#include "framework/filter/filtroglobal2.h"
 
-#include "framework/errors.h"
-#include "framework/filtrocriteria.h"
-#include "framework/guard.h"
-#include "framework/modal.h"
-#include "framework/prompt.h"
-#include "framework/query.h"
-#include "framework/toolbar.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
+#include "framework/filter/filtrocriteria.h"
+#include "framework/forms/guard.h"
+#include "framework/forms/modal.h"
+#include "framework/forms/prompt.h"
+#include "framework/forms/toolbar.h"
 
 #include <QComboBox>
 #include <QEvent>

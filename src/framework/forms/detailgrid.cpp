@@ -1,20 +1,20 @@
-#include "framework/detailgrid.h"
+#include "framework/forms/detailgrid.h"
 
-#include "framework/bandedgrid.h"
-#include "framework/errors.h"
-#include "framework/formkeys.h"
-#include "framework/formpermissions.h"
-#include "framework/formtexts.h"
-#include "framework/globalform.h"
-#include "framework/guard.h"
-#include "framework/markers.h"
-#include "framework/modal.h"
-#include "framework/prompt.h"
-#include "framework/query.h"
-#include "framework/toolbar.h"
-#include "session/connection.h"
-#include "session/datamodule.h"
-#include "session/utils.h"
+#include "framework/db/connection.h"
+#include "framework/db/errors.h"
+#include "framework/db/markers.h"
+#include "framework/db/query.h"
+#include "framework/db/registroalterado.h"
+#include "framework/forms/formkeys.h"
+#include "framework/forms/formpermissions.h"
+#include "framework/forms/formtexts.h"
+#include "framework/forms/globalform.h"
+#include "framework/forms/guard.h"
+#include "framework/forms/language.h"
+#include "framework/forms/modal.h"
+#include "framework/forms/prompt.h"
+#include "framework/forms/toolbar.h"
+#include "framework/widgets/bandedgrid.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -79,7 +79,7 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : QDialog(parent)
         if (!Guard([&] { FormKeyPress(control, key); }))
             key = QChar();
     });
-    auto& dispatcher = TDataModule_Library::Instance().siLangDispatcher_Main;
+    auto& dispatcher = LanguageDispatcher();
     connect(&dispatcher, &TsiLangDispatcher::LanguageChanged, this,
             [this](int language) { DetailGridTexts().Apply(this, language); });
     DetailGridTexts().Apply(this, dispatcher.ActiveLanguage());
@@ -100,7 +100,7 @@ TF_DetailGrid5::~TF_DetailGrid5()
 QString TF_DetailGrid5::text(const char* key) const
 {
     return DetailGridTexts().Keyed(QString::fromLatin1(key),
-                                   TDataModule_Library::Instance().siLangDispatcher_Main.ActiveLanguage());
+                                   LanguageDispatcher().ActiveLanguage());
 }
 
 // ------------------------------------------------------------------ handlers

@@ -1,18 +1,18 @@
-#include "framework/entrygrid.h"
+#include "framework/forms/entrygrid.h"
 
-#include "framework/bandedgrid.h"
-#include "framework/filtrocriteria.h"
-#include "framework/filtroglobal2.h"
-#include "framework/formkeys.h"
-#include "framework/formpermissions.h"
-#include "framework/formtexts.h"
-#include "framework/globalform.h"
-#include "framework/listing.h"
-#include "framework/markers.h"
-#include "framework/query.h"
-#include "framework/querymodel.h"
-#include "framework/toolbar.h"
-#include "session/datamodule.h"
+#include "framework/db/markers.h"
+#include "framework/db/query.h"
+#include "framework/db/querymodel.h"
+#include "framework/filter/filtrocriteria.h"
+#include "framework/filter/filtroglobal2.h"
+#include "framework/forms/formkeys.h"
+#include "framework/forms/formpermissions.h"
+#include "framework/forms/formtexts.h"
+#include "framework/forms/globalform.h"
+#include "framework/forms/language.h"
+#include "framework/forms/toolbar.h"
+#include "framework/report/listing.h"
+#include "framework/widgets/bandedgrid.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -98,7 +98,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : QDialog(parent)
     });
     keyPreview_->SetEnabled(false);
 
-    auto& dispatcher = TDataModule_Library::Instance().siLangDispatcher_Main;
+    auto& dispatcher = LanguageDispatcher();
     connect(&dispatcher, &TsiLangDispatcher::LanguageChanged, this, [this](int language) { applyLanguage(language); });
     applyLanguage(dispatcher.ActiveLanguage());
     resize(800, 500);
@@ -179,7 +179,7 @@ void TF_EntryGrid5::B_FiltroClick()
 
 QString TF_EntryGrid5::ListingTitle() const
 {
-    const int language = TDataModule_Library::Instance().siLangDispatcher_Main.ActiveLanguage();
+    const int language = LanguageDispatcher().ActiveLanguage();
     return EntryGridTexts().Keyed(QStringLiteral("IDS_0"), language) + windowTitle();
 }
 

@@ -1,6 +1,6 @@
-#include "framework/formkeys.h"
+#include "framework/forms/formkeys.h"
 
-#include "framework/bandedgrid.h"
+#include "framework/widgets/bandedgrid.h"
 
 #include <QApplication>
 #include <QKeyEvent>

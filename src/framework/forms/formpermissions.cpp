@@ -1,6 +1,6 @@
-#include "framework/formpermissions.h"
+#include "framework/forms/formpermissions.h"
 
-#include "framework/query.h"
+#include "framework/db/query.h"
 
 FormPermissions LerPermissoes()
 {

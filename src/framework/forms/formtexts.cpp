@@ -1,4 +1,4 @@
-#include "framework/formtexts.h"
+#include "framework/forms/formtexts.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,6 +1,6 @@
-#include "framework/globalform.h"
+#include "framework/forms/globalform.h"
 
-#include "framework/toolbar.h"
+#include "framework/forms/toolbar.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
-#include "framework/guard.h"
+#include "framework/forms/guard.h"
 
-#include "framework/errors.h"
+#include "framework/db/errors.h"
 
 #include <cstdio>
 

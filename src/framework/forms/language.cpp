@@ -1,4 +1,4 @@
-#include "session/language.h"
+#include "framework/forms/language.h"
 
 void TsiLangDispatcher::SetActiveLanguage(int language)
 {
@@ -24,4 +24,18 @@ int LanguageFromParameter(const QString& value)
     bool ok = false;
     const int language = value.trimmed().toInt(&ok);
     return ok ? language : 1;
+}
+
+namespace {
+LanguageDispatcherSource dispatcherSource = nullptr;
+}
+
+void InstallLanguageDispatcherSource(LanguageDispatcherSource source) { dispatcherSource = source; }
+
+TsiLangDispatcher& LanguageDispatcher()
+{
+    if (dispatcherSource)
+        return dispatcherSource();
+    static TsiLangDispatcher unowned;
+    return unowned;
 }

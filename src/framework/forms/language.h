@@ -22,3 +22,9 @@ private:
 
 // "LANGUAGE" from the connection parameters: a whole number, 1 when missing or not a number.
 int LanguageFromParameter(const QString& value);
+
+// The dispatcher the forms follow. Whoever owns it (the session layer's data module) installs
+// where it lives; until then the forms follow one of the framework's own.
+TsiLangDispatcher& LanguageDispatcher();
+using LanguageDispatcherSource = TsiLangDispatcher& (*)();
+void InstallLanguageDispatcherSource(LanguageDispatcherSource source);

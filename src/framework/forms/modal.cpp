@@ -1,4 +1,4 @@
-#include "framework/modal.h"
+#include "framework/forms/modal.h"
 
 #include <QDialog>
 #include <QEvent>

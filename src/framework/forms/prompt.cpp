@@ -1,4 +1,4 @@
-#include "framework/prompt.h"
+#include "framework/forms/prompt.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
-#include "framework/singleform.h"
+#include "framework/forms/singleform.h"
 
-#include "framework/formkeys.h"
-#include "framework/guard.h"
-#include "framework/toolbar.h"
+#include "framework/forms/formkeys.h"
+#include "framework/forms/guard.h"
+#include "framework/forms/toolbar.h"
 
 #include <QApplication>
 #include <QMenu>

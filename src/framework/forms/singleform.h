@@ -1,7 +1,7 @@
 #pragma once
 // TF_Single_Form5: the simple dialog base. Adds `B_Sair` with its menu item `Sair1` (Esc),
 // a sizeable border, and the Enter handling (key preview on).
-#include "framework/globalform.h"
+#include "framework/forms/globalform.h"
 
 class KeyPreview;
 class QMenu;

@@ -1,4 +1,4 @@
-#include "framework/toolbar.h"
+#include "framework/forms/toolbar.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -8,7 +8,7 @@
 #include <QIcon>
 #include <QToolButton>
 
-#include "framework/guard.h"
+#include "framework/forms/guard.h"
 
 class QHBoxLayout;
 

@@ -1,7 +1,7 @@
-#include "framework/listing.h"
+#include "framework/report/listing.h"
 
-#include "framework/bandedgrid.h"
-#include "framework/querymodel.h"
+#include "framework/db/querymodel.h"
+#include "framework/widgets/bandedgrid.h"
 
 #include <QHeaderView>
 #include <QTableView>

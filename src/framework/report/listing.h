@@ -2,8 +2,8 @@
 // TF_Listagem5: the generic listing of a grid. It takes its columns from the grid as the
 // user sees it (titles, widths, order) and prints every row of the grid's data set, turning
 // the page to landscape when the columns need it and leaving out columns that do not fit.
-#include "framework/query.h"
-#include "framework/reportdefault.h"
+#include "framework/db/query.h"
+#include "framework/report/reportdefault.h"
 
 #include <QList>
 

@@ -1,9 +1,9 @@
-#include "framework/preview.h"
+#include "framework/report/preview.h"
 
-#include "framework/guard.h"
-#include "framework/modal.h"
-#include "framework/numedit.h"
-#include "framework/report.h"
+#include "framework/forms/guard.h"
+#include "framework/forms/modal.h"
+#include "framework/report/report.h"
+#include "framework/widgets/numedit.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 // TF_Preview: the report preview window, on QPrintPreviewWidget. It shows the page document
 // a report builds, with page navigation, zoom, printing and saving as PDF.
-#include "framework/reportdocument.h"
+#include "framework/report/reportdocument.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "framework/report.h"
+#include "framework/report/report.h"
 
-#include "framework/query.h"
-#include "framework/queryformat.h"
+#include "framework/db/query.h"
+#include "framework/db/queryformat.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -4,7 +4,7 @@
 // text, summary after the last row, page footer at the bottom of every page) and their
 // items (labels, data fields, system data, lines, boxes, images). Items are placed in report
 // units (1/96 inch) inside their band. Build() lays the report out once into a page document.
-#include "framework/reportdocument.h"
+#include "framework/report/reportdocument.h"
 
 #include <QColor>
 #include <QDateTime>

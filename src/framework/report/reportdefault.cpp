@@ -1,7 +1,6 @@
-#include "framework/reportdefault.h"
+#include "framework/report/reportdefault.h"
 
-#include "framework/preview.h"
-#include "session/utils.h"
+#include "framework/report/preview.h"
 
 TF_Relatorio_Default5::TF_Relatorio_Default5()
 {
@@ -29,7 +28,7 @@ TF_Relatorio_Default5::TF_Relatorio_Default5()
     QRSysData2->alignment = Qt::AlignRight;
     QRSysData2->alignToBand = true;
 
-    LogoSource = [] { return LogotipoEmpresa(); };
+    LogoSource = DefaultLogoSource();
     BeforePrint = [this](Report&) { QuickRepBeforePrint(); };
     BeforeBandPrint = [this](Report&, ReportBand& band) {
         if (&band == QRBand2)
@@ -38,6 +37,12 @@ TF_Relatorio_Default5::TF_Relatorio_Default5()
 }
 
 TF_Relatorio_Default5::~TF_Relatorio_Default5() = default;
+
+TF_Relatorio_Default5::LogoFunction& TF_Relatorio_Default5::DefaultLogoSource()
+{
+    static LogoFunction source;
+    return source;
+}
 
 void TF_Relatorio_Default5::loadLogo()
 {

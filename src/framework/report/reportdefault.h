@@ -2,7 +2,7 @@
 // TF_Relatorio_Default5: the base of every banded report. An A4 page with 10 mm margins,
 // the company's logo and a title at the top, and the issue date and page number at the
 // bottom of every page.
-#include "framework/report.h"
+#include "framework/report/report.h"
 
 #include <QImage>
 #include <functional>
@@ -30,8 +30,11 @@ public:
     ReportItem* QRLabel6;
     ReportItem* QRSysData2;
 
-    // Where the logo comes from (the current company's, LogotipoEmpresa, unless replaced).
-    std::function<std::optional<QImage>()> LogoSource;
+    // Where the logo comes from: DefaultLogoSource() at creation (the data module installs the
+    // current company's), unless replaced.
+    using LogoFunction = std::function<std::optional<QImage>()>;
+    LogoFunction LogoSource;
+    static LogoFunction& DefaultLogoSource();
 
     // Both load the logo (at most once per report object).
     virtual void QuickRepBeforePrint();

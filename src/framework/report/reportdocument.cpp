@@ -1,6 +1,6 @@
-#include "framework/reportdocument.h"
+#include "framework/report/reportdocument.h"
 
-#include "framework/errors.h"
+#include "framework/db/errors.h"
 
 #include <QFile>
 #include <QPainter>

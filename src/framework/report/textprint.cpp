@@ -1,6 +1,6 @@
-#include "framework/textprint.h"
+#include "framework/report/textprint.h"
 
-#include "framework/errors.h"
+#include "framework/db/errors.h"
 
 QString Transliterate(const QString& text)
 {

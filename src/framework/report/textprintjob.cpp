@@ -1,8 +1,8 @@
-#include "framework/textprintjob.h"
+#include "framework/report/textprintjob.h"
 
-#include "framework/errors.h"
-#include "framework/modal.h"
-#include "framework/textprint.h"
+#include "framework/db/errors.h"
+#include "framework/forms/modal.h"
+#include "framework/report/textprint.h"
 
 #include <QFile>
 #include <QPrintDialog>

@@ -1,7 +1,7 @@
-#include "framework/bandedgrid.h"
+#include "framework/widgets/bandedgrid.h"
 
-#include "framework/query.h"
-#include "framework/querymodel.h"
+#include "framework/db/query.h"
+#include "framework/db/querymodel.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "framework/dateedit.h"
+#include "framework/widgets/dateedit.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

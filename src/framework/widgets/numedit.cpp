@@ -1,6 +1,6 @@
-#include "framework/numedit.h"
+#include "framework/widgets/numedit.h"
 
-#include "framework/numeditrules.h"
+#include "framework/widgets/numeditrules.h"
 
 #include <QApplication>
 #include <QFocusEvent>

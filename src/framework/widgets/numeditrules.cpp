@@ -1,4 +1,4 @@
-#include "framework/numeditrules.h"
+#include "framework/widgets/numeditrules.h"
 
 #include <algorithm>
 

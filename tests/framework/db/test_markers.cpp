@@ -1,9 +1,9 @@
 // Clause markers: the text edits as tables of cases, and the operations on a real query
 // (ordering, the hourglass, the rejected text, the keyword re-ordering's recovery).
-#include "framework/errors.h"
-#include "framework/markers.h"
-#include "framework/prompt.h"
-#include "framework/query.h"
+#include "framework/db/errors.h"
+#include "framework/db/markers.h"
+#include "framework/db/query.h"
+#include "framework/forms/prompt.h"
 #include "support/testdb.h"
 
 #include <QCursor>

@@ -1,7 +1,8 @@
 // Query against the real database: open, fields, parameters, editing and cached updates.
-#include "framework/errors.h"
-#include "framework/query.h"
-#include "session/connection.h"
+#include "framework/db/connection.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
+#include "framework/db/registroalterado.h"
 #include "support/testdb.h"
 
 #include <QLocale>
@@ -451,3 +452,29 @@ TEST_F(QueryTest, ExecSqlRunsStatementsAndCountsTheRows)
 }
 
 } // namespace
+
+TEST_F(QueryTest, RegistroAlteradoFollowsTheRecordState)
+{
+    EXPECT_FALSE(RegistroAlterado(nullptr));
+    Query q;
+    q.SetCachedUpdates(true);
+    q.SetSQL(QStringLiteral("SELECT CAST(NULL AS text) AS \"PLACA\", CAST(NULL AS integer) AS \"QTDE\" WHERE false"));
+    EXPECT_FALSE(RegistroAlterado(&q)) << "closed";
+    q.Open();
+    EXPECT_FALSE(RegistroAlterado(&q)) << "empty";
+
+    q.SetSQL(QStringLiteral("SELECT CAST('ABC1234' AS text) AS \"PLACA\", 5 AS \"QTDE\""));
+    q.Open();
+    EXPECT_FALSE(RegistroAlterado(&q)) << "browsing";
+    q.Edit();
+    EXPECT_FALSE(RegistroAlterado(&q)) << "editing, nothing typed";
+    q.SetValue(QStringLiteral("QTDE"), 6);
+    EXPECT_TRUE(RegistroAlterado(&q));
+    q.Cancel();
+
+    q.Append();
+    EXPECT_FALSE(RegistroAlterado(&q)) << "insert with every field null";
+    q.SetValue(QStringLiteral("PLACA"), QStringLiteral("XYZ9876"));
+    EXPECT_TRUE(RegistroAlterado(&q));
+    q.Cancel();
+}

@@ -1,9 +1,9 @@
 // QueryModel over a real Query: display text, editing through the record set, row signals and
 // the current row kept in step with a selection model.
-#include "framework/errors.h"
-#include "framework/guard.h"
-#include "framework/query.h"
-#include "framework/querymodel.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
+#include "framework/db/querymodel.h"
+#include "framework/forms/guard.h"
 #include "support/testdb.h"
 
 #include <QItemSelectionModel>

@@ -1,7 +1,7 @@
 // The libpq path of Query gives the same values and types as the Qt driver does.
-#include "framework/errors.h"
-#include "framework/querypg.h"
-#include "session/connection.h"
+#include "framework/db/connection.h"
+#include "framework/db/errors.h"
+#include "framework/db/querypg.h"
 #include "support/testdb.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // Statement parameters and display formats: pure rules, no database.
-#include "framework/queryformat.h"
-#include "framework/queryparams.h"
+#include "framework/db/queryformat.h"
+#include "framework/db/queryparams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Spreadsheet export: the file dialog's rules, and the written XLSX and XLS files read back by
 // other programs (Python's zipfile and XML parser for XLSX, xlrd for XLS) and compared with
 // the grid.
-#include "framework/bandedgrid.h"
-#include "framework/errors.h"
-#include "framework/export.h"
-#include "framework/prompt.h"
-#include "framework/query.h"
-#include "framework/querymodel.h"
-#include "framework/xls.h"
-#include "framework/xlsx.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
+#include "framework/db/querymodel.h"
+#include "framework/export/export.h"
+#include "framework/export/xls.h"
+#include "framework/export/xlsx.h"
+#include "framework/forms/prompt.h"
+#include "framework/widgets/bandedgrid.h"
 #include "support/testdb.h"
 
 #include <QFile>

@@ -1,17 +1,17 @@
 // The filter dialog on a real list: the criteria reach the list's query at the WHERE marker,
 // the list reopens filtered, and the list keeps the criteria of the last successful filter.
-#include "framework/bandedgrid.h"
-#include "framework/entrygrid.h"
-#include "framework/errors.h"
-#include "framework/filtrocriteria.h"
-#include "framework/filtroglobal2.h"
-#include "framework/markers.h"
-#include "framework/modal.h"
-#include "framework/prompt.h"
-#include "framework/query.h"
-#include "framework/toolbar.h"
+#include "framework/db/errors.h"
+#include "framework/db/markers.h"
+#include "framework/db/query.h"
+#include "framework/filter/filtrocriteria.h"
+#include "framework/filter/filtroglobal2.h"
+#include "framework/forms/entrygrid.h"
+#include "framework/forms/modal.h"
+#include "framework/forms/prompt.h"
+#include "framework/forms/toolbar.h"
+#include "framework/widgets/bandedgrid.h"
+#include "support/test_forms_support.h"
 #include "support/testdb.h"
-#include "test_forms_support.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,7 +1,7 @@
 // The filter builder's rules without a screen: condition lines, value rules, the test text and
 // the copy rule of the criteria tables.
-#include "framework/filtrocriteria.h"
-#include "framework/markers.h"
+#include "framework/db/markers.h"
+#include "framework/filter/filtrocriteria.h"
 
 #include <gtest/gtest.h>
 

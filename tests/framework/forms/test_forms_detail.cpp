@@ -1,18 +1,18 @@
 // The detail base on a real database: saving and deleting in one transaction of the shared
 // connection, the close question, the exit handler before a save, and the read-only switch
 // of a user without the right to change rows.
-#include "framework/bandedgrid.h"
-#include "framework/detailgrid.h"
-#include "framework/errors.h"
-#include "framework/modal.h"
-#include "framework/prompt.h"
-#include "framework/query.h"
-#include "framework/querymodel.h"
-#include "framework/toolbar.h"
-#include "session/connection.h"
-#include "session/datamodule.h"
+#include "framework/db/connection.h"
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
+#include "framework/db/querymodel.h"
+#include "framework/forms/detailgrid.h"
+#include "framework/forms/language.h"
+#include "framework/forms/modal.h"
+#include "framework/forms/prompt.h"
+#include "framework/forms/toolbar.h"
+#include "framework/widgets/bandedgrid.h"
+#include "support/test_forms_support.h"
 #include "support/testdb.h"
-#include "test_forms_support.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -238,7 +238,7 @@ TEST_F(DetailForm, DeleteWithAndWithoutTheQuestion)
     // The question follows the language dispatcher.
     prompts.clear();
     prompts.answer(PromptAnswer::No);
-    auto& dispatcher = TDataModule_Library::Instance().siLangDispatcher_Main;
+    auto& dispatcher = LanguageDispatcher();
     dispatcher.SetActiveLanguage(2);
     EXPECT_NO_THROW(form.ExcluiRegistro(list, true, 6));
     dispatcher.SetActiveLanguage(1);

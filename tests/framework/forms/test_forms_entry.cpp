@@ -1,17 +1,17 @@
 // The list base on a real database: permissions switch the actions, the Enter key moves
 // through the controls, the texts follow the language dispatcher.
-#include "framework/bandedgrid.h"
-#include "framework/entrygrid.h"
-#include "framework/modal.h"
-#include "framework/preview.h"
-#include "framework/query.h"
-#include "framework/querymodel.h"
-#include "framework/singleform.h"
-#include "framework/toolbar.h"
-#include "session/datamodule.h"
+#include "framework/db/query.h"
+#include "framework/db/querymodel.h"
+#include "framework/forms/entrygrid.h"
+#include "framework/forms/language.h"
+#include "framework/forms/modal.h"
+#include "framework/forms/singleform.h"
+#include "framework/forms/toolbar.h"
+#include "framework/report/preview.h"
+#include "framework/widgets/bandedgrid.h"
+#include "support/test_forms_support.h"
+#include "support/test_reportpdf.h"
 #include "support/testdb.h"
-#include "test_forms_support.h"
-#include "test_reportpdf.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -181,7 +181,7 @@ TEST_F(ListForm, EnterMovesThroughControlsAndGridColumns)
 
 TEST_F(ListForm, TextsFollowTheLanguageDispatcher)
 {
-    auto& dispatcher = TDataModule_Library::Instance().siLangDispatcher_Main;
+    auto& dispatcher = LanguageDispatcher();
     TF_EntryGrid5 list;
     list.setWindowTitle(QStringLiteral("Pesagens"));
     struct Case {
@@ -269,9 +269,9 @@ TEST_F(ListForm, PrintListsTheFirstGridSetUnderTheListingTitle)
     auto* other = new BandedGrid(list->ClientArea());
     list->Grid = grid;
     list->cxGridTV = other;  // the data grid comes first
-    TDataModule_Library::Instance().siLangDispatcher_Main.SetActiveLanguage(2);
+    LanguageDispatcher().SetActiveLanguage(2);
     list->B_Print->click();
-    TDataModule_Library::Instance().siLangDispatcher_Main.SetActiveLanguage(1);
+    LanguageDispatcher().SetActiveLanguage(1);
     EXPECT_EQ(script.shown(), QList<QString>({QStringLiteral("F_Preview")}));
     const QString text = PdfPages(pdf).join(QLatin1Char('\n'));
     EXPECT_TRUE(text.contains(QStringLiteral("ListadoPesagens"))) << text.toStdString();

@@ -1,15 +1,15 @@
 // The toolbar look of the list and detail bases: the panel's parts and sizes, white panel,
 // navy captions. With BALANCAO_SCREENSHOT_DIR set (run under xvfb-run with the xcb platform)
 // the two forms are also saved as pictures for the documentation.
-#include "framework/bandedgrid.h"
-#include "framework/dateedit.h"
-#include "framework/detailgrid.h"
-#include "framework/entrygrid.h"
-#include "framework/query.h"
-#include "framework/querymodel.h"
-#include "framework/toolbar.h"
+#include "framework/db/query.h"
+#include "framework/db/querymodel.h"
+#include "framework/forms/detailgrid.h"
+#include "framework/forms/entrygrid.h"
+#include "framework/forms/toolbar.h"
+#include "framework/widgets/bandedgrid.h"
+#include "framework/widgets/dateedit.h"
+#include "support/test_forms_support.h"
 #include "support/testdb.h"
-#include "test_forms_support.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

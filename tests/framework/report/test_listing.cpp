@@ -1,10 +1,10 @@
-#include "framework/bandedgrid.h"
-#include "framework/listing.h"
-#include "framework/preview.h"
-#include "framework/query.h"
-#include "framework/querymodel.h"
+#include "framework/db/query.h"
+#include "framework/db/querymodel.h"
+#include "framework/report/listing.h"
+#include "framework/report/preview.h"
+#include "framework/widgets/bandedgrid.h"
+#include "support/test_reportpdf.h"
 #include "support/testdb.h"
-#include "test_reportpdf.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "framework/numedit.h"
-#include "framework/numeditrules.h"
-#include "framework/preview.h"
-#include "test_reportpdf.h"
+#include "framework/report/preview.h"
+#include "framework/widgets/numedit.h"
+#include "framework/widgets/numeditrules.h"
+#include "support/test_reportpdf.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "framework/errors.h"
-#include "framework/reportdefault.h"
-#include "test_reportpdf.h"
+#include "framework/db/errors.h"
+#include "framework/report/reportdefault.h"
+#include "support/test_reportpdf.h"
 
 #include <QFontInfo>
 #include <QPrinter>

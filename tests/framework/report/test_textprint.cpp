@@ -1,7 +1,7 @@
-#include "framework/errors.h"
-#include "framework/modal.h"
-#include "framework/textprint.h"
-#include "framework/textprintjob.h"
+#include "framework/db/errors.h"
+#include "framework/forms/modal.h"
+#include "framework/report/textprint.h"
+#include "framework/report/textprintjob.h"
 
 #include <QDialog>
 #include <QDir>

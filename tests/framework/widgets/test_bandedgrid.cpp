@@ -1,8 +1,8 @@
 // The banded grid over a query, and the date editor that can be empty.
-#include "framework/bandedgrid.h"
-#include "framework/dateedit.h"
-#include "framework/query.h"
-#include "framework/querymodel.h"
+#include "framework/db/query.h"
+#include "framework/db/querymodel.h"
+#include "framework/widgets/bandedgrid.h"
+#include "framework/widgets/dateedit.h"
 #include "support/testdb.h"
 
 #include <QHeaderView>

@@ -105,10 +105,11 @@ void writeRaw(const RawCells& raw, const QString& file)
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Plan1");
     lxw_format* header = workbook_add_format(book);
     format_set_bold(header);
-    lxw_format* date = workbook_add_format(book);
-    format_set_num_format(date, "dd/mm/yyyy");
-    lxw_format* dateTime = workbook_add_format(book);
-    format_set_num_format(dateTime, "dd/mm/yyyy hh:mm");
+    lxw_format* dates[3];
+    for (int s = 0; s < 3; ++s) {
+        dates[s] = workbook_add_format(book);
+        format_set_num_format(dates[s], ExportDateCellFormat({}, ExportDateStyle(s)).toUtf8().constData());
+    }
     std::vector<lxw_format*> number(size_t(raw.columns), nullptr);
     for (int c = 0; c < raw.columns; ++c) {
         if (raw.formats[size_t(c)] != "General") {
@@ -128,7 +129,7 @@ void writeRaw(const RawCells& raw, const QString& file)
             else if (cell.kind == ExportCellKind::Number)
                 worksheet_write_number(sheet, row, lxw_col_t(c), cell.number, number[size_t(c)]);
             else if (cell.kind == ExportCellKind::Date)
-                worksheet_write_number(sheet, row, lxw_col_t(c), cell.number, cell.hasTime ? dateTime : date);
+                worksheet_write_number(sheet, row, lxw_col_t(c), cell.number, dates[int(cell.dateStyle)]);
         }
     workbook_close(book);
 }

@@ -661,7 +661,8 @@ QString Query::DisplayText(int row, int field) const
     case FieldKind::Float:
         return FormatFloat(format, v.toDouble());
     case FieldKind::DateTime:
-        return FormatDateTime(format, v.metaType().id() == QMetaType::QDate ? v.toDate().startOfDay()
+        // A date is its midnight, also on a day whose midnight the local clock skipped.
+        return FormatDateTime(format, v.metaType().id() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
                                                                              : v.toDateTime());
     default:
         return DefaultDisplayText(v);

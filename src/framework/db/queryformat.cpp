@@ -135,7 +135,9 @@ QString FormatFloat(const QString& mask, double value, const QLocale& locale)
 
 QString FormatDateTime(const QString& pattern, const QDateTime& value, const QLocale& locale)
 {
-    if (!value.isValid())
+    // A wall-clock value the local clock skipped (midnight of a daylight-saving day) is not
+    // valid as a moment but keeps its date and time: it is shown as written.
+    if (!value.date().isValid())
         return QString();
     const QDate date = value.date();
     const QTime time = value.time();
@@ -233,9 +235,10 @@ QString DefaultDisplayText(const QVariant& value, const QLocale& locale)
         return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        return dt.time() == QTime(0, 0)
-            ? dt.toString(QStringLiteral("dd/MM/yyyy"))
-            : dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        if (!dt.date().isValid())
+            return QString();
+        const QString date = dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+        return dt.time() == QTime(0, 0) ? date : date + dt.time().toString(QStringLiteral(" hh:mm:ss"));
     }
     case QMetaType::QTime:
         return value.toTime().toString(QStringLiteral("hh:mm:ss"));

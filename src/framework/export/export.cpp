@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLocale>
 #include <QTableView>
 
 namespace {
@@ -40,13 +41,15 @@ GridExportSource::GridExportSource(const QTableView& grid)
             continue;
         ExportColumn column;
         column.caption = model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
-        column.width = qMax(1.0, header->sectionSize(logical) / kPixelsPerCharacter);
+        column.width = qBound(1.0, header->sectionSize(logical) / kPixelsPerCharacter, ExportMaxColumnWidth);
         const QString field = model->ColumnField(logical);
         const int index = query_ ? query_->FieldIndex(field) : -1;
         if (index >= 0) {
             const FieldKind kind = query_->Kind(index);
             if (kind == FieldKind::Integer || kind == FieldKind::Float)
                 ExportFormatFromDisplay(query_->DisplayFormat(field), column);
+            else if (kind == FieldKind::DateTime)
+                column.dateFormat = ExportDateFormat(query_->DisplayFormat(field));
         }
         columns_ << column;
         fieldIndex_ << index;
@@ -63,7 +66,10 @@ ExportCell GridExportSource::Cell(int row, int column) const
     const int field = fieldIndex_[column];
     if (field < 0)
         return {};
-    return ExportCellOf(query_->ValueAt(row, field));
+    const QVariant value = query_->ValueAt(row, field);
+    if (ExportAsShown(value))
+        return ExportTextCell(query_->DisplayText(row, field));
+    return ExportCellOf(value);
 }
 
 ExportDialogRunner SetExportDialogRunner(ExportDialogRunner r)
@@ -95,16 +101,29 @@ QString EscolherArquivoExportacao()
     return name;
 }
 
-void ExportarGridPara(const QTableView& grid, const QString& fileName)
+int ExportarGridPara(const QTableView& grid, const QString& fileName)
 {
     const QString extension = QLatin1Char('.') + QFileInfo(fileName).suffix().toUpper();
     if (extension != QLatin1String(".XLS") && extension != QLatin1String(".XLSX"))
         throw Error(QStringLiteral("Extensão de arquivo não suportada!"));
     const GridExportSource source(grid);
     if (extension == QLatin1String(".XLS"))
-        WriteXls(fileName, source);
-    else
-        WriteXlsx(fileName, source);
+        return WriteXls(fileName, source);
+    return WriteXlsx(fileName, source);
+}
+
+QString ExportCompletionMessage(int cutCells)
+{
+    const QString done = QStringLiteral("Exportação do grid concluída.");
+    if (cutCells <= 0)
+        return done;
+    const QLocale pt(QStringLiteral("pt_BR"));
+    const QString limit = pt.toString(ExportMaxCellText);
+    if (cutCells == 1)
+        return done + QStringLiteral("\n1 célula tinha um texto com mais de %1 caracteres e foi cortada nesse limite.")
+                          .arg(limit);
+    return done + QStringLiteral("\n%1 células tinham textos com mais de %2 caracteres e foram cortadas nesse limite.")
+                      .arg(pt.toString(cutCells), limit);
 }
 
 void ExportarGrid(const QTableView& grid)
@@ -112,6 +131,6 @@ void ExportarGrid(const QTableView& grid)
     const QString fileName = EscolherArquivoExportacao();
     if (fileName.isEmpty())
         return;
-    ExportarGridPara(grid, fileName);
-    ShowInformation(QStringLiteral("Exportação do grid concluída."));
+    const int cut = ExportarGridPara(grid, fileName);
+    ShowInformation(ExportCompletionMessage(cut));
 }

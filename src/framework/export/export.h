@@ -10,8 +10,9 @@ class Query;
 class QFileDialog;
 class QTableView;
 
-// The grid as the user sees it: visible columns in their order with their titles and widths,
-// every row of the data set, values typed as the record set holds them.
+// The grid as the user sees it: visible columns in their order with their titles, widths and
+// display formats, every row of the data set, values typed as the record set holds them
+// (booleans and dates no spreadsheet counts alike as the grid's text).
 class GridExportSource : public ExportSource {
 public:
     explicit GridExportSource(const QTableView& grid);
@@ -36,9 +37,14 @@ QString EscolherArquivoExportacao();
 using ExportDialogRunner = std::function<QString(QFileDialog& dialog)>;
 ExportDialogRunner SetExportDialogRunner(ExportDialogRunner runner);
 
-// Asks for the file, writes the grid in the format of its extension and tells the user.
+// Asks for the file, writes the grid in the format of its extension and tells the user,
+// saying so when texts were cut.
 void ExportarGrid(const QTableView& grid);
 
 // Writes the grid into `fileName` in the format of its extension; raises "Extensão de
-// arquivo não suportada!" for any other extension, writing nothing.
-void ExportarGridPara(const QTableView& grid, const QString& fileName);
+// arquivo não suportada!" for any other extension, writing nothing. Returns how many cells
+// had a text longer than a cell holds and were cut to the limit.
+int ExportarGridPara(const QTableView& grid, const QString& fileName);
+
+// The message shown when an export ends, given how many cells were cut.
+QString ExportCompletionMessage(int cutCells);

@@ -8,12 +8,12 @@
 #include <QList>
 #include <QLocale>
 #include <QtEndian>
+#include <array>
 #include <cstring>
 
 namespace {
 
 constexpr int kMaxRecordData = 8224;  // longer data goes on in CONTINUE records
-constexpr int kMaxCellText = 32767;
 
 // Appends little-endian values to a record body.
 class Body {
@@ -102,8 +102,8 @@ QByteArray xf(quint16 fontIndex, quint16 formatIndex, bool style)
 }
 
 // The shared-string table, split into CONTINUE records where it outgrows one record: a
-// string's header never splits; a string split across records starts the next record with
-// its flags byte again.
+// string's header never splits, nor does a character (a surrogate pair stays in one record);
+// a string split across records starts the next record with its flags byte again.
 void sharedStrings(QByteArray& out, const QStringList& strings, quint32 total)
 {
     Body rec;
@@ -114,19 +114,23 @@ void sharedStrings(QByteArray& out, const QStringList& strings, quint32 total)
         rec.data.clear();
         id = 0x003C;
     };
+    auto charUnits = [](const QString& s, qsizetype at) {
+        return at + 1 < s.size() && s.at(at).isHighSurrogate() && s.at(at + 1).isLowSurrogate() ? 2 : 1;
+    };
     for (const QString& s : strings) {
-        if (rec.data.size() + 3 + (s.isEmpty() ? 0 : 2) > kMaxRecordData)
+        if (rec.data.size() + 3 + (s.isEmpty() ? 0 : 2 * charUnits(s, 0)) > kMaxRecordData)
             flush();
         rec.u16(quint16(s.size())).u8(0x01);
         qsizetype pos = 0;
         while (pos < s.size()) {
-            qsizetype room = (kMaxRecordData - rec.data.size()) / 2;
-            if (room == 0) {
+            qsizetype n = qMin<qsizetype>((kMaxRecordData - rec.data.size()) / 2, s.size() - pos);
+            if (n > 0 && pos + n < s.size() && charUnits(s, pos + n - 1) == 2)
+                --n;  // the record ends between the halves of a pair: the pair goes on
+            if (n == 0) {
                 flush();
                 rec.u8(0x01);
-                room = (kMaxRecordData - 1) / 2;
+                continue;
             }
-            const qsizetype n = qMin(room, s.size() - pos);
             rec.chars(QStringView(s).mid(pos, n));
             pos += n;
         }
@@ -136,7 +140,7 @@ void sharedStrings(QByteArray& out, const QStringList& strings, quint32 total)
 
 } // namespace
 
-QByteArray XlsWorkbookStream(const ExportSource& source)
+XlsStream XlsWorkbookStream(const ExportSource& source)
 {
     const int columns = source.ColumnCount();
     const int rows = source.RowCount();
@@ -150,59 +154,50 @@ QByteArray XlsWorkbookStream(const ExportSource& source)
                         .arg(XlsMaxColumns)
                         .arg(columns));
 
-    // Formats: 164 and 165 for dates, then one per distinct number format of the columns.
-    const quint16 xfHeader = 16, xfDate = 17, xfDateTime = 18;
-    QStringList customFormats{QStringLiteral("dd/mm/yyyy"), QStringLiteral("dd/mm/yyyy hh:mm")};
-    QList<quint16> numberXf(columns, 15);
-    QList<QPair<quint16, quint16>> extraXf;  // (format, xf)
-    QList<ExportColumn> columnInfo;
-    for (int c = 0; c < columns; ++c) {
-        columnInfo << source.Column(c);
-        const QString nf = ExportNumberFormat(columnInfo.last());
-        if (nf == QLatin1String("General"))
-            continue;
-        int at = int(customFormats.indexOf(nf));
+    // Cell formats: 15 the default, 16 the captions, from 17 one per format code the columns
+    // use (number formats 164 and up).
+    const quint16 xfDefault = 15, xfHeader = 16;
+    QStringList customFormats;
+    QList<quint16> cellXfFormat;  // the format of XF 17 + i
+    auto xfFor = [&](const QString& code) -> quint16 {
+        if (code == QLatin1String("General"))
+            return xfDefault;
+        qsizetype at = customFormats.indexOf(code);
         if (at < 0) {
-            customFormats << nf;
-            at = int(customFormats.size()) - 1;
+            customFormats << code;
+            at = customFormats.size() - 1;
         }
         const quint16 fmt = quint16(164 + at);
-        quint16 index = 0;
-        for (const auto& e : extraXf)
-            if (e.first == fmt)
-                index = e.second;
-        if (!index) {
-            index = quint16(19 + extraXf.size());
-            extraXf << qMakePair(fmt, index);
+        qsizetype x = cellXfFormat.indexOf(fmt);
+        if (x < 0) {
+            cellXfFormat << fmt;
+            x = cellXfFormat.size() - 1;
         }
-        numberXf[c] = index;
+        return quint16(17 + x);
+    };
+    QList<ExportColumn> columnInfo;
+    QList<ExportWidths> widths;
+    QList<quint16> numberXf;
+    QList<std::array<quint16, 3>> dateXf;
+    for (int c = 0; c < columns; ++c) {
+        columnInfo << source.Column(c);
+        widths << ExportWidths(columnInfo.last());
+        numberXf << xfFor(ExportNumberFormat(columnInfo.last()));
+        std::array<quint16, 3> d{};
+        for (int s = 0; s < 3; ++s)
+            d[size_t(s)] = xfFor(ExportDateCellFormat(columnInfo.last(), ExportDateStyle(s)));
+        dateXf << d;
     }
 
-    // The sheet first: its strings fill the shared-string table.
+    // The cells first: their strings fill the shared-string table, their values the widths.
+    int cut = 0;
     QHash<QString, quint32> stringIndex;
     QStringList strings;
     quint32 stringCells = 0;
-    QByteArray sheet;
-    record(sheet, 0x0809, bof(0x0010));
-    {
-        Body d;
-        d.u32(0).u32(quint32(rows + 1)).u16(0).u16(quint16(columns)).u16(0);
-        record(sheet, 0x0200, d.data);
-    }
-    for (int c = 0; c < columns; ++c) {
-        Body d;
-        const double width = qBound(1.0, columnInfo[c].width, 255.0);
-        d.u16(quint16(c)).u16(quint16(c)).u16(quint16(width * 256)).u16(15).u16(0).u16(0);
-        record(sheet, 0x007D, d.data);
-    }
-    {
-        Body d;
-        d.u16(0x06B6).u16(0).u16(0).u16(64).u16(0).u16(0).u16(0).u32(0);
-        record(sheet, 0x023E, d.data);
-    }
+    QByteArray cells;
     auto label = [&](int row, int column, quint16 xfIndex, QString text) {
-        if (text.size() > kMaxCellText)
-            text.truncate(kMaxCellText);
+        if (CutToCellLimit(text))
+            ++cut;
         auto it = stringIndex.constFind(text);
         quint32 index;
         if (it == stringIndex.constEnd()) {
@@ -215,7 +210,7 @@ QByteArray XlsWorkbookStream(const ExportSource& source)
         ++stringCells;
         Body d;
         d.u16(quint16(row)).u16(quint16(column)).u16(xfIndex).u32(index);
-        record(sheet, 0x00FD, d.data);
+        record(cells, 0x00FD, d.data);
     };
     for (int c = 0; c < columns; ++c)
         label(0, c, xfHeader, columnInfo[c].caption);
@@ -226,21 +221,40 @@ QByteArray XlsWorkbookStream(const ExportSource& source)
             case ExportCellKind::Empty:
                 break;
             case ExportCellKind::Text:
-                label(r + 1, c, 15, cell.text);
+                label(r + 1, c, xfDefault, cell.text);
                 break;
             case ExportCellKind::Number:
             case ExportCellKind::Date: {
+                widths[c].Add(cell);
                 const quint16 xfIndex = cell.kind == ExportCellKind::Number ? numberXf[c]
-                                        : cell.hasTime                      ? xfDateTime
-                                                                            : xfDate;
+                                                                            : dateXf[c][size_t(cell.dateStyle)];
                 Body d;
                 d.u16(quint16(r + 1)).u16(quint16(c)).u16(xfIndex).f64(cell.number);
-                record(sheet, 0x0203, d.data);
+                record(cells, 0x0203, d.data);
                 break;
             }
             }
         }
     }
+
+    QByteArray sheet;
+    record(sheet, 0x0809, bof(0x0010));
+    {
+        Body d;
+        d.u32(0).u32(quint32(rows + 1)).u16(0).u16(quint16(columns)).u16(0);
+        record(sheet, 0x0200, d.data);
+    }
+    for (int c = 0; c < columns; ++c) {
+        Body d;
+        d.u16(quint16(c)).u16(quint16(c)).u16(quint16(widths[c].Width() * 256)).u16(15).u16(0).u16(0);
+        record(sheet, 0x007D, d.data);
+    }
+    {
+        Body d;
+        d.u16(0x06B6).u16(0).u16(0).u16(64).u16(0).u16(0).u16(0).u32(0);
+        record(sheet, 0x023E, d.data);
+    }
+    sheet += cells;
     record(sheet, 0x000A, {});
 
     QByteArray globals;
@@ -265,10 +279,8 @@ QByteArray XlsWorkbookStream(const ExportSource& source)
         record(globals, 0x00E0, xf(0, 0, true));
     record(globals, 0x00E0, xf(0, 0, false));   // 15: the default cell format
     record(globals, 0x00E0, xf(5, 0, false));   // 16: captions, bold
-    record(globals, 0x00E0, xf(0, 164, false)); // 17: date
-    record(globals, 0x00E0, xf(0, 165, false)); // 18: date and time
-    for (const auto& e : extraXf)
-        record(globals, 0x00E0, xf(0, e.first, false));
+    for (quint16 format : cellXfFormat)          // 17 on: the columns' formats
+        record(globals, 0x00E0, xf(0, format, false));
     record(globals, 0x0293, Body().u16(0x8000).u8(0).u8(0xFF).data);  // the built-in Normal style
     const qsizetype boundSheetAt = globals.size();
     {
@@ -281,10 +293,12 @@ QByteArray XlsWorkbookStream(const ExportSource& source)
 
     // The sheet's BOF follows the globals.
     qToLittleEndian(quint32(globals.size()), globals.data() + boundSheetAt + 4);
-    return globals + sheet;
+    return {globals + sheet, cut};
 }
 
-void WriteXls(const QString& fileName, const ExportSource& source)
+int WriteXls(const QString& fileName, const ExportSource& source)
 {
-    WriteCompoundFile(fileName, XlsWorkbookStream(source));
+    const XlsStream stream = XlsWorkbookStream(source);
+    WriteCompoundFile(fileName, stream.workbook);
+    return stream.cutCells;
 }

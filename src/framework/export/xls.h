@@ -11,10 +11,16 @@ class ExportSource;
 constexpr int XlsMaxRows = 65536;
 constexpr int XlsMaxColumns = 256;
 
-// The workbook stream alone (without the compound file); raises Error when the source does
-// not fit the format.
-QByteArray XlsWorkbookStream(const ExportSource& source);
+// The workbook stream alone (without the compound file) and how many cells had a text
+// longer than a cell holds and were cut to the limit.
+struct XlsStream {
+    QByteArray workbook;
+    int cutCells = 0;
+};
 
-// Raises Error when the source does not fit the format (nothing is written then) or the file
-// cannot be written.
-void WriteXls(const QString& fileName, const ExportSource& source);
+// Raises Error when the source does not fit the format.
+XlsStream XlsWorkbookStream(const ExportSource& source);
+
+// Returns how many cells were cut (as above). Raises Error when the source does not fit the
+// format (nothing is written then) or the file cannot be written.
+int WriteXls(const QString& fileName, const ExportSource& source);

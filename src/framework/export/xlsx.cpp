@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QList>
+#include <array>
 #include <xlsxwriter.h>
 
 namespace {
@@ -17,9 +19,19 @@ void check(lxw_error error, const QString& fileName)
                         .arg(QDir::toNativeSeparators(fileName), QString::fromUtf8(lxw_strerror(error))));
 }
 
+// Frees the workbook (and its temporary files) when an error leaves before the close.
+struct Book {
+    lxw_workbook* book;
+    ~Book()
+    {
+        if (book)
+            lxw_workbook_free(book);
+    }
+};
+
 } // namespace
 
-void WriteXlsx(const QString& fileName, const ExportSource& source)
+int WriteXlsx(const QString& fileName, const ExportSource& source)
 {
     if (qint64(source.RowCount()) + 1 > qint64(LXW_ROW_MAX))
         throw Error(QStringLiteral("A planilha XLSX comporta no máximo %1 linhas de dados e o grid tem %2.")
@@ -32,32 +44,49 @@ void WriteXlsx(const QString& fileName, const ExportSource& source)
     options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char*>(tmp.constData());
     const QByteArray path = QFile::encodeName(fileName);
-    lxw_workbook* book = workbook_new_opt(path.constData(), &options);
+    Book owner{workbook_new_opt(path.constData(), &options)};
+    lxw_workbook* book = owner.book;
     if (!book)
         throw Error(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(fileName)));
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Plan1");
 
     lxw_format* header = workbook_add_format(book);
     format_set_bold(header);
-    lxw_format* date = workbook_add_format(book);
-    format_set_num_format(date, "dd/mm/yyyy");
-    lxw_format* dateTime = workbook_add_format(book);
-    format_set_num_format(dateTime, "dd/mm/yyyy hh:mm");
+    QHash<QString, lxw_format*> formats;
+    auto formatOf = [&](const QString& code) {
+        lxw_format*& f = formats[code];
+        if (!f) {
+            f = workbook_add_format(book);
+            format_set_num_format(f, code.toUtf8().constData());
+        }
+        return f;
+    };
+
+    int cut = 0;
+    QByteArray utf8;
+    auto writeText = [&](lxw_row_t row, lxw_col_t col, QString text, lxw_format* format) {
+        if (CutToCellLimit(text))
+            ++cut;
+        utf8 = text.toUtf8();
+        check(worksheet_write_string(sheet, row, col, utf8.constData(), format), fileName);
+    };
 
     const int columns = qMin(source.ColumnCount(), int(LXW_COL_MAX));
+    QList<ExportColumn> columnInfo;
+    QList<ExportWidths> widths;
     QList<lxw_format*> numberFormat(columns, nullptr);
+    QList<std::array<lxw_format*, 3>> dateFormat(columns);
     for (int c = 0; c < columns; ++c) {
-        const ExportColumn column = source.Column(c);
-        const QString nf = ExportNumberFormat(column);
-        if (nf != QLatin1String("General")) {
-            numberFormat[c] = workbook_add_format(book);
-            format_set_num_format(numberFormat[c], nf.toUtf8().constData());
-        }
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), column.width, nullptr);
-        worksheet_write_string(sheet, 0, lxw_col_t(c), column.caption.toUtf8().constData(), header);
+        columnInfo << source.Column(c);
+        widths << ExportWidths(columnInfo[c]);
+        const QString nf = ExportNumberFormat(columnInfo[c]);
+        if (nf != QLatin1String("General"))
+            numberFormat[c] = formatOf(nf);
+        for (int s = 0; s < 3; ++s)
+            dateFormat[c][size_t(s)] = formatOf(ExportDateCellFormat(columnInfo[c], ExportDateStyle(s)));
+        writeText(0, lxw_col_t(c), columnInfo[c].caption, header);
     }
     const int rows = source.RowCount();
-    QByteArray utf8;
     for (int r = 0; r < rows; ++r) {
         const lxw_row_t row = lxw_row_t(r + 1);
         for (int c = 0; c < columns; ++c) {
@@ -66,17 +95,25 @@ void WriteXlsx(const QString& fileName, const ExportSource& source)
             case ExportCellKind::Empty:
                 break;
             case ExportCellKind::Text:
-                utf8 = cell.text.toUtf8();
-                worksheet_write_string(sheet, row, lxw_col_t(c), utf8.constData(), nullptr);
+                writeText(row, lxw_col_t(c), cell.text, nullptr);
                 break;
             case ExportCellKind::Number:
-                worksheet_write_number(sheet, row, lxw_col_t(c), cell.number, numberFormat[c]);
+                widths[c].Add(cell);
+                check(worksheet_write_number(sheet, row, lxw_col_t(c), cell.number, numberFormat[c]), fileName);
                 break;
             case ExportCellKind::Date:
-                worksheet_write_number(sheet, row, lxw_col_t(c), cell.number, cell.hasTime ? dateTime : date);
+                widths[c].Add(cell);
+                check(worksheet_write_number(sheet, row, lxw_col_t(c), cell.number,
+                                             dateFormat[c][size_t(cell.dateStyle)]),
+                      fileName);
                 break;
             }
         }
     }
+    // The widths are known once every value is: the sheet's column list is written at the close.
+    for (int c = 0; c < columns; ++c)
+        check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c].Width(), nullptr), fileName);
+    owner.book = nullptr;
     check(workbook_close(book), fileName);
+    return cut;
 }

@@ -276,7 +276,7 @@ public:
     Synthetic(int rows, int columns, std::function<ExportCell(int, int)> cell)
         : rows_(rows), columns_(columns), cell_(std::move(cell)) {}
     int ColumnCount() const override { return columns_; }
-    ExportColumn Column(int c) const override { return {QStringLiteral("C%1").arg(c), 10, -1, false}; }
+    ExportColumn Column(int c) const override { return {QStringLiteral("C%1").arg(c), 10, -1, false, {}}; }
     int RowCount() const override { return rows_; }
     ExportCell Cell(int r, int c) const override { return cell_(r, c); }
 
@@ -284,8 +284,8 @@ private:
     int rows_, columns_;
     std::function<ExportCell(int, int)> cell_;
 };
-ExportCell text(const QString& s) { return {ExportCellKind::Text, s, 0, false}; }
-ExportCell number(double v) { return {ExportCellKind::Number, {}, v, false}; }
+ExportCell text(const QString& s) { return ExportTextCell(s); }
+ExportCell number(double v) { return {ExportCellKind::Number, {}, v, ExportDateStyle::Date}; }
 } // namespace
 
 TEST(ExportXls, LongAndManyStringsCrossRecordBoundaries)
@@ -340,7 +340,7 @@ TEST(ExportXls, FullSheetNeedsExtraFatSectorsAndOneRowMoreIsRefused)
 TEST(ExportXls, SmallWorkbookIsPaddedOutOfTheMiniStream)
 {
     Synthetic one(1, 1, [](int, int) { return text(QStringLiteral("a")); });
-    const QByteArray stream = XlsWorkbookStream(one);
+    const QByteArray stream = XlsWorkbookStream(one).workbook;
     ASSERT_LT(stream.size(), 4096);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("one.xls"));

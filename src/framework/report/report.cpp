@@ -268,20 +268,96 @@ struct Report::Layout {
         return std::max(item.height, r.height() / k);
     }
 
-    double textWidth(const ReportItem& item, const QString& text)
+    const QFontMetricsF& metricsOf(const ReportItem& item)
     {
         auto it = metrics.find(&item);
         if (it == metrics.end())
             it = metrics.emplace(&item, QFontMetricsF(fontOf(item), &measureDevice())).first;
-        return it->second.horizontalAdvance(text) / (MeasureDpi / ReportUnitsPerInch);
+        return it->second;
     }
 
-    double bandHeight(const ReportBand& band, int row) const
+    // The most lines a text item can show: the page below the headers.
+    double pageBodyHeight() const
+    {
+        double h = bottom - top - footerHeight();
+        for (BandKind kind : {BandKind::PageHeader, BandKind::ColumnHeader})
+            if (const ReportBand* b = band(kind))
+                h -= b->height;
+        return h;
+    }
+
+    // A text on one line per line break, each line fitting the item's width: a text too wide
+    // is drawn smaller, down to 70 % of its size, and beyond that cut at its end with an
+    // ellipsis, so that a number never loses its sign or its leading digits.
+    struct FittedText {
+        QString text;
+        double pointSize = 0;  // 0: the item's own size
+        int lines = 1;
+        double lineHeight = 0;  // units
+    };
+
+    FittedText fitText(const ReportItem& item, const QString& raw)
+    {
+        FittedText out;
+        const double k = MeasureDpi / ReportUnitsPerInch;
+        const QFontMetricsF& m = metricsOf(item);
+        out.lineHeight = m.lineSpacing() / k;
+        if (!raw.contains(QLatin1Char('\n')) && !raw.contains(QLatin1Char('\r'))) {
+            out.text = raw;
+            if (m.horizontalAdvance(raw) / k <= item.width)
+                return out;
+        }
+        QStringList lines = raw.split(QLatin1Char('\n'));
+        for (QString& line : lines)
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+        // A text taller than a page keeps the lines a page holds; the last one says so.
+        const int room = std::max(1, int((pageBodyHeight() - item.top - 1) / out.lineHeight));
+        bool dropped = false;
+        if (lines.size() > room) {
+            lines = lines.mid(0, room);
+            dropped = true;
+        }
+        double widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, m.horizontalAdvance(line) / k);
+        if (widest > item.width && widest > 0) {
+            constexpr double smallest = 0.7;
+            const double scale = item.width / widest * 0.99;
+            out.pointSize = item.fontSize * std::max(scale, smallest);
+            if (scale < smallest) {
+                QFont small = fontOf(item);
+                small.setPointSizeF(out.pointSize);
+                const QFontMetricsF sm(small, &measureDevice());
+                for (QString& line : lines)
+                    if (sm.horizontalAdvance(line) / k > item.width)
+                        line = sm.elidedText(line, Qt::ElideRight, item.width * k * 0.99);
+            }
+        }
+        if (dropped)
+            lines.last() += QChar(0x2026);
+        out.lines = int(lines.size());
+        out.text = lines.join(QLatin1Char('\n'));
+        return out;
+    }
+
+    double bandHeight(const ReportBand& band, int row)
     {
         double h = band.height;
-        for (const auto& item : band.Items())
-            if (item->enabled && item->wordWrap && isText(*item))
+        for (const auto& item : band.Items()) {
+            if (!item->enabled || !isText(*item))
+                continue;
+            if (item->wordWrap) {
                 h = std::max(h, item->top + wrappedHeight(*item, textOf(*item, row)) + 1);
+            } else if (item->kind == ReportItemKind::DataField) {
+                // A field of several lines shows them all: its row grows to hold them.
+                const QString text = textOf(*item, row);
+                if (text.contains(QLatin1Char('\n'))) {
+                    const FittedText fitted = fitText(*item, text);
+                    h = std::max(h, item->top + fitted.lines * fitted.lineHeight + 1);
+                }
+            }
+        }
         return h;
     }
 
@@ -317,8 +393,14 @@ struct Report::Layout {
                 if (item.wordWrap) {
                     s.flags |= Qt::TextWordWrap;
                     s.rect.setHeight(wrappedHeight(item, s.text));
-                } else
-                    s.clip = textWidth(item, s.text) > item.width;
+                } else {
+                    const FittedText fitted = fitText(item, s.text);
+                    s.text = fitted.text;
+                    if (fitted.pointSize > 0)
+                        s.font.setPointSizeF(fitted.pointSize);
+                    if (fitted.lines > 1)
+                        s.rect.setHeight(std::max(item.height, fitted.lines * fitted.lineHeight));
+                }
                 s.fill = item.background;
                 break;
             }
@@ -431,7 +513,7 @@ ReportDocument Report::Build()
     if (BeforePrint)
         BeforePrint(*this);
     Layout layout(*this);
-    layout.doc.title = title;
+    layout.doc.title = DocumentTitle();
     layout.doc.pageSize = pageSize;
     layout.doc.orientation = orientation;
     layout.run();

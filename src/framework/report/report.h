@@ -136,6 +136,9 @@ public:
     // Lays the report out into pages; the document no longer depends on the report.
     ReportDocument Build();
 
+    // The title the document carries (the PDF's title, the print job's name): `title`.
+    virtual QString DocumentTitle() const { return title; }
+
 private:
     struct Layout;
     std::vector<std::unique_ptr<ReportBand>> bands_;

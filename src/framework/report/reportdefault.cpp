@@ -70,6 +70,14 @@ void TF_Relatorio_Default5::QRBand2BeforePrint()
     loadLogo();
 }
 
+QString TF_Relatorio_Default5::DocumentTitle() const
+{
+    const QString caption = QRLabel1->caption.trimmed();
+    if (QRLabel1->enabled && !caption.isEmpty() && caption != QLatin1String("Título do Relatório"))
+        return caption;
+    return title;
+}
+
 void TF_Relatorio_Default5::Preview(QWidget* parent)
 {
     TF_Preview preview(parent);

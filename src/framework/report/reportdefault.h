@@ -45,6 +45,10 @@ public:
     void SavePdf(const QString& fileName);
     void Print(QPrinter& printer);
 
+    // The title printed in the page header (QRLabel1) once the caller has given one; else
+    // `title`.
+    QString DocumentTitle() const override;
+
 private:
     void loadLogo();
     bool logoLoaded_ = false;

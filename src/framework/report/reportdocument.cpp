@@ -45,13 +45,7 @@ void ReportDocument::PaintPage(QPainter& painter, int page, double k) const
                 painter.fillRect(scaled(s.rect, k), s.fill);
             painter.setFont(s.font);
             painter.setPen(s.color);
-            if (s.clip) {
-                painter.save();
-                painter.setClipRect(scaled(s.rect, k));
-                painter.drawText(scaled(s.rect, k), s.flags, s.text);
-                painter.restore();
-            } else
-                painter.drawText(scaled(s.rect, k), s.flags, s.text);
+            painter.drawText(scaled(s.rect, k), s.flags, s.text);
             break;
         }
         case ReportStep::Line: {

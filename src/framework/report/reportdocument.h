@@ -35,7 +35,6 @@ struct ReportStep {
     double penWidth = 1;  // units; 0: no outline
     QImage image;
     bool keepAspect = false;
-    bool clip = false;    // Text: cut at the rectangle (a caption wider than its column)
 };
 
 struct ReportPageContent {

@@ -255,3 +255,67 @@ TEST_F(ListingTest, PreviewOfAListingShowsItsPagesAndSavesThem)
     if (const QString keep = qEnvironmentVariable("BALANCAO_KEEP_PDF"); !keep.isEmpty())
         preview.SalvarPdf(QDir(keep).filePath(QStringLiteral("listing.pdf")));
 }
+
+TEST_F(ListingTest, ValuesTooWideKeepTheirStartAndMultiLineTextsShowEveryLine)
+{
+    query->Close();
+    query->SetSQL(QStringLiteral(R"sql(SELECT t.codigo AS "CODIGO", t.liquido AS "LIQUIDO", t.liquido AS "LIQUIDO2",
+       t.obs AS "OBS"
+  FROM (VALUES ('00123456789012345678', CAST(-99999999999.9999 AS float8), E'Linha um\nLinha dois\r\nLinha três', 1),
+               ('7', CAST(-5 AS float8), 'depois', 2)) AS t(codigo, liquido, obs, n)
+ ORDER BY t.n)sql"));
+    query->Open();
+    model->SetColumns({{QStringLiteral("CODIGO"), QStringLiteral("Código")},
+                       {QStringLiteral("LIQUIDO"), QStringLiteral("Líquido")},
+                       {QStringLiteral("LIQUIDO2"), QStringLiteral("Liq")},
+                       {QStringLiteral("OBS"), QStringLiteral("Obs")}});
+    BandedGrid grid;
+    setWidths(grid, {60, 80, 40, 150});  // 0..60, 70..150, 160..200, 210..360; all right-aligned
+    TF_Listagem5 listing;
+    listing.CriaRelatorio(GridTableView{&grid});
+    const auto words = render(listing, "fit.pdf");
+
+    auto startingWith = [&](const QString& start) -> const PdfWord* {
+        for (const PdfWord& w : words)
+            if (w.text.startsWith(start))
+                return &w;
+        return nullptr;
+    };
+    auto within = [](const PdfWord* w, double from, double to) {
+        return w && w->xMin >= at(from) - 1 && w->xMax <= at(to) + 1;
+    };
+    // Drawn smaller: the whole number, sign first, inside its column.
+    const PdfWord* whole = FindWord(words, QStringLiteral("-99999999999.9999"));
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(within(whole, 70, 150)) << whole->xMin << " " << whole->xMax;
+    // Too wide even when smaller: cut at the end with an ellipsis, never at the front.
+    std::vector<const PdfWord*> cut;
+    for (const PdfWord& w : words)
+        if (w.text.startsWith(QLatin1String("-999")) && w.text.endsWith(QChar(0x2026)))
+            cut.push_back(&w);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_TRUE(within(cut[0], 160, 200)) << cut[0]->text.toStdString();
+    const PdfWord* code = startingWith(QStringLiteral("0012345"));
+    ASSERT_TRUE(code);
+    EXPECT_TRUE(code->text.endsWith(QChar(0x2026))) << code->text.toStdString();
+    EXPECT_TRUE(within(code, 0, 60));
+    EXPECT_EQ(startingWith(QStringLiteral("9012345678")), nullptr);
+
+    // Every line of the observation, one under the other, and the next row below them all.
+    const PdfWord* one = FindWord(words, QStringLiteral("um"));
+    const PdfWord* two = FindWord(words, QStringLiteral("dois"));
+    const PdfWord* three = FindWord(words, QStringLiteral("três"));
+    const PdfWord* next = FindWord(words, QStringLiteral("depois"));
+    ASSERT_TRUE(one && two && three && next);
+    EXPECT_LT(one->yMax, two->yMax);
+    EXPECT_LT(two->yMax, three->yMax);
+    EXPECT_LT(three->yMax, next->yMin);
+    EXPECT_TRUE(within(three, 210, 360));
+
+    // The file's title is the listing's.
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {lastPdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("(?m)^Title:\\s+Listagem Pesagens$"))));
+}

@@ -141,40 +141,28 @@ QString FormatDateTime(const QString& pattern, const QDateTime& value, const QLo
         return QString();
     const QDate date = value.date();
     const QTime time = value.time();
-    const QString p = pattern;
-    const qsizetype n = p.size();
-    auto run = [&](qsizetype i) {
-        qsizetype j = i;
-        while (j < n && p.at(j).toLower() == p.at(i).toLower())
-            ++j;
-        return j - i;
-    };
     auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    const bool twelveHour = p.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
-        || p.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
+    const bool twelveHour = pattern.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
+        || pattern.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
     QString out;
     bool afterHour = false; // an "m" that follows an hour is minutes
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = p.at(i);
-        const QChar lc = c.toLower();
-        if (c == u'\'' || c == u'"') {
-            const qsizetype end = p.indexOf(c, i + 1);
-            out += p.mid(i + 1, (end < 0 ? n : end) - i - 1);
-            i = end < 0 ? n : end + 1;
-            continue;
-        }
-        if (p.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+    ForEachDatePatternPiece(pattern, [&](const DatePatternPiece& piece) {
+        const qsizetype len = piece.text.size();
+        const QChar lc = piece.letter;
+        switch (piece.kind) {
+        case DatePatternPiece::Quoted:
+        case DatePatternPiece::Other:
+            out += piece.text;
+            return;
+        case DatePatternPiece::AmPm:
             out += time.hour() < 12 ? locale.amText() : locale.pmText();
-            i += 5;
-            continue;
-        }
-        if (p.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
+            return;
+        case DatePatternPiece::AP:
             out += time.hour() < 12 ? QStringLiteral("a") : QStringLiteral("p");
-            i += 3;
-            continue;
+            return;
+        case DatePatternPiece::Run:
+            break;
         }
-        const qsizetype len = lc.isLetter() ? run(i) : 1;
         if (lc == u'd') {
             if (len == 1) out += QString::number(date.day());
             else if (len == 2) out += two(date.day());
@@ -211,10 +199,9 @@ QString FormatDateTime(const QString& pattern, const QDateTime& value, const QLo
             out += len >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0'))
                             : QString::number(time.msec());
         } else {
-            out += QStringView(p).mid(i, len);
+            out += piece.text;
         }
-        i += len;
-    }
+    });
     return out;
 }
 

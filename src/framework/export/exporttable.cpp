@@ -1,5 +1,7 @@
 #include "framework/export/exporttable.h"
 
+#include "framework/db/queryformat.h"
+
 #include <QDateTime>
 #include <cmath>
 #include <xlsxwriter.h>
@@ -141,51 +143,46 @@ void ExportFormatFromDisplay(const QString& displayFormat, ExportColumn& column)
     column.decimals = dot < 0 ? 0 : int(displayFormat.size() - dot - 1);
 }
 
-QString ExportDateFormat(const QString& p)
+QString ExportDateFormat(const QString& pattern)
 {
     // The display patterns write minutes as "nn" (or "mm" after an hour, as the spreadsheet
     // does) and milliseconds as "zzz"; other letters are literal there and are escaped here.
     QString out;
-    const qsizetype n = p.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = p.at(i);
-        const QChar lc = c.toLower();
-        if (c == u'\'' || c == u'"') {
-            const qsizetype end = p.indexOf(c, i + 1);
-            const QString literal = p.mid(i + 1, (end < 0 ? n : end) - i - 1);
-            if (!literal.isEmpty())
-                out += QLatin1Char('"') + literal + QLatin1Char('"');
-            i = end < 0 ? n : end + 1;
-            continue;
-        }
-        if (p.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+    ForEachDatePatternPiece(pattern, [&](const DatePatternPiece& piece) {
+        const qsizetype len = piece.text.size();
+        const QChar lc = piece.letter;
+        switch (piece.kind) {
+        case DatePatternPiece::Quoted:
+            if (!piece.text.isEmpty()) {
+                out += QLatin1Char('"');
+                out += piece.text;
+                out += QLatin1Char('"');
+            }
+            break;
+        case DatePatternPiece::AmPm:
             out += QStringLiteral("AM/PM");
-            i += 5;
-            continue;
-        }
-        if (p.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
+            break;
+        case DatePatternPiece::AP:
             out += QStringLiteral("A/P");
-            i += 3;
-            continue;
+            break;
+        case DatePatternPiece::Run:
+            if (lc == u'd' || lc == u'm' || lc == u'y' || lc == u'h' || lc == u's')
+                out += QString(len, lc);
+            else if (lc == u'n')
+                out += QString(qMin<qsizetype>(len, 2), u'm');
+            else if (lc == u'z')
+                out += QString(len >= 3 ? 3 : 1, u'0');
+            else
+                for (QChar c : piece.text)
+                    out += QLatin1Char('\\') + c;
+            break;
+        case DatePatternPiece::Other:
+            if (piece.text == u"\\")
+                out += QLatin1Char('\\');
+            out += piece.text;
+            break;
         }
-        qsizetype len = 1;
-        if (lc.isLetter())
-            while (i + len < n && p.at(i + len).toLower() == lc)
-                ++len;
-        if (lc == u'd' || lc == u'm' || lc == u'y' || lc == u'h' || lc == u's')
-            out += QString(len, lc);
-        else if (lc == u'n')
-            out += QString(qMin<qsizetype>(len, 2), u'm');
-        else if (lc == u'z')
-            out += QString(len >= 3 ? 3 : 1, u'0');
-        else if (lc.isLetter() || c == u'\\')
-            for (qsizetype k = 0; k < len; ++k)
-                out += QLatin1Char('\\') + c;
-        else
-            out += p.mid(i, len);
-        i += len;
-    }
+    });
     return out;
 }
 

@@ -341,6 +341,28 @@ struct Report::Layout {
         return out;
     }
 
+    // The data fields' texts of the row last measured: a row's values are read once for its
+    // height and its drawing.
+    const ReportBand* textsBand = nullptr;
+    int textsRow = -2;
+    std::vector<std::pair<const ReportItem*, QString>> texts;
+
+    QString textOf(const ReportBand& band, const ReportItem& item, int row)
+    {
+        if (item.kind != ReportItemKind::DataField)
+            return textOf(item, row);
+        if (&band != textsBand || row != textsRow) {
+            texts.clear();
+            textsBand = &band;
+            textsRow = row;
+        }
+        for (const auto& [cached, text] : texts)
+            if (cached == &item)
+                return text;
+        texts.emplace_back(&item, textOf(item, row));
+        return texts.back().second;
+    }
+
     double bandHeight(const ReportBand& band, int row)
     {
         double h = band.height;
@@ -348,10 +370,10 @@ struct Report::Layout {
             if (!item->enabled || !isText(*item))
                 continue;
             if (item->wordWrap) {
-                h = std::max(h, item->top + wrappedHeight(*item, textOf(*item, row)) + 1);
+                h = std::max(h, item->top + wrappedHeight(*item, textOf(band, *item, row)) + 1);
             } else if (item->kind == ReportItemKind::DataField) {
                 // A field of several lines shows them all: its row grows to hold them.
-                const QString text = textOf(*item, row);
+                const QString text = textOf(band, *item, row);
                 if (text.contains(QLatin1Char('\n'))) {
                     const FittedText fitted = fitText(*item, text);
                     h = std::max(h, item->top + fitted.lines * fitted.lineHeight + 1);
@@ -384,7 +406,7 @@ struct Report::Layout {
             case ReportItemKind::DataField:
             case ReportItemKind::SysData: {
                 s.kind = ReportStep::Text;
-                s.text = textOf(item, row);
+                s.text = textOf(band, item, row);
                 if (s.text.isEmpty() && !item.background.isValid())
                     continue;
                 s.font = fontOf(item);

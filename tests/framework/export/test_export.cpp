@@ -347,3 +347,22 @@ TEST(ExportXls, SmallWorkbookIsPaddedOutOfTheMiniStream)
     WriteXls(path, one);
     EXPECT_EQ(cell(readBack(path), 1, 0).at(1).toString(), QStringLiteral("a"));
 }
+
+TEST(ExportFormats, DisplayPatternsBecomeSpreadsheetFormatCodes)
+{
+    const struct {
+        const char* pattern;
+        const char* code;
+    } cases[] = {
+        {"", ""},
+        {"dd/mm/yyyy", "dd/mm/yyyy"},
+        {"dd/mm/yyyy hh:nn", "dd/mm/yyyy hh:mm"},
+        {"DD/MM/YY HH:NN:SS", "dd/mm/yy hh:mm:ss"},
+        {"hh:nn:ss.zzz", "hh:mm:ss.000"},
+        {"h:nn am/pm", "h:mm AM/PM"},
+        {"dd 'de' mmmm", "dd \"de\" mmmm"},
+        {"dd/mm/yyyy T hh", "dd/mm/yyyy \\T hh"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportDateFormat(QString::fromUtf8(c.pattern)), QString::fromUtf8(c.code)) << c.pattern;
+}

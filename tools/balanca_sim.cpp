@@ -1,17 +1,24 @@
 // balanca-sim: a scale indicator simulator for the demo and the tests. It sends reading
 // strings over TCP (a server on a loopback address) and over a pseudo-terminal, at a rate in
 // readings per second; the weight follows a truck scenario or is set by hand with commands
-// typed on standard input.
+// typed on standard input or written into a control FIFO (--controle), which is how the demo
+// is driven while the weighing list runs (scripts/sim).
 #include "linhas_simulador.h"
 #include "scale/simulador.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -67,8 +74,37 @@ public:
         relogio_.start();
         connect(&tique_, &QTimer::timeout, this, [this] { Enviar(); });
         DefinirTaxa(leiturasPorSegundo);
-        entrada_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
-        connect(entrada_, &QSocketNotifier::activated, this, [this] { LerEntrada(); });
+        Ouvir(STDIN_FILENO);
+    }
+    // Commands also come from a FIFO: created when missing (owner only), opened for reading
+    // and writing so that writers coming and going never end its input.
+    bool AbrirControle(const QString& caminho, QString* erro)
+    {
+        const QByteArray c = QFile::encodeName(caminho);
+        struct stat st {};
+        if (::stat(c.constData(), &st) == 0) {
+            if (!S_ISFIFO(st.st_mode)) {
+                *erro = QStringLiteral("%1 existe e não é um FIFO").arg(caminho);
+                return false;
+            }
+        } else if (::mkfifo(c.constData(), 0600) != 0) {
+            *erro = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        } else {
+            controleCriado_ = caminho;
+        }
+        const int fd = ::open(c.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            *erro = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        Ouvir(fd);
+        return true;
+    }
+    ~Simulador() override
+    {
+        if (!controleCriado_.isEmpty())
+            ::unlink(QFile::encodeName(controleCriado_).constData());
     }
 
     void DefinirTaxa(double leiturasPorSegundo)
@@ -89,8 +125,15 @@ private:
         return {std::round(v / cenario.resolucaoKg) * cenario.resolucaoKg, false};
     }
 
+    void Ouvir(int fd)
+    {
+        auto* n = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(n, &QSocketNotifier::activated, this, [this, n, fd] { LerEntrada(fd, n, pendentes_[fd]); });
+    }
     void Enviar()
     {
+        if (mudo)
+            return;
         const Amostra a = Atual();
         const QByteArray leitura = MontarLeitura(formato, a.peso, a.estavel, tara);
         if (tcp)
@@ -101,12 +144,14 @@ private:
             Dizer(Visivel(leitura));
     }
 
-    void LerEntrada()
+    void LerEntrada(int fd, QSocketNotifier* entrada, QByteArray& pendente_)
     {
         char buf[512];
-        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
         if (n <= 0) { // end of input: keep running on the scenario or the last weight
-            entrada_->setEnabled(false);
+            entrada->setEnabled(false);
             return;
         }
         pendente_.append(buf, n);
@@ -163,6 +208,14 @@ private:
             cenario.ruidoKg = c.valor;
             Dizer(QStringLiteral("ruído %1 kg").arg(c.valor));
             return;
+        case T::Pausa:
+            mudo = true;
+            Dizer(QStringLiteral("sem leituras (indicador mudo)"));
+            return;
+        case T::Retoma:
+            mudo = false;
+            Dizer(QStringLiteral("leituras retomadas"));
+            return;
         case T::Ajuda: std::fputs(AjudaComandos().toLocal8Bit().constData(), stdout); std::fflush(stdout); return;
         case T::Sair: QCoreApplication::quit(); return;
         case T::Invalido: Dizer(c.erro); return;
@@ -171,8 +224,9 @@ private:
 
     QElapsedTimer relogio_;
     QTimer tique_;
-    QSocketNotifier* entrada_ = nullptr;
-    QByteArray pendente_;
+    std::map<int, QByteArray> pendentes_;
+    QString controleCriado_;
+    bool mudo = false;
 };
 
 } // namespace
@@ -216,9 +270,12 @@ int main(int argc, char** argv)
                                         QStringLiteral("kg"), QStringLiteral("10"));
     const QCommandLineOption oSemente(QStringLiteral("semente"), QStringLiteral("Semente do cenário."), QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption oManual(QStringLiteral("manual"), QStringLiteral("Começa com um peso fixo e estável (kg)."), QStringLiteral("kg"));
+    const QCommandLineOption oControle(QStringLiteral("controle"),
+                                       QStringLiteral("FIFO de comandos (criado se não existir): echo 'peso 18340' > FIFO."),
+                                       QStringLiteral("caminho"));
     const QCommandLineOption oVerboso(QStringLiteral("verboso"), QStringLiteral("Mostra cada leitura enviada."));
     op.addOptions({oTcp, oSemTcp, oSerial, oLink, oFormato, oModelo, oEstavel, oMovimento, oChecksum, oKg, oDecimais, oFps,
-                   oRuido, oResolucao, oSemente, oManual, oVerboso});
+                   oRuido, oResolucao, oSemente, oManual, oControle, oVerboso});
     op.process(app);
 
     auto numero = [&](const QCommandLineOption& o, double minimo) {
@@ -292,6 +349,12 @@ int main(int argc, char** argv)
         Falhar(QStringLiteral("nenhuma linha: use --serial ou deixe o TCP ligado"));
 
     sim.Iniciar(numero(oFps, 0.01));
+    if (op.isSet(oControle)) {
+        QString erro;
+        if (!sim.AbrirControle(op.value(oControle), &erro))
+            Falhar(QStringLiteral("FIFO de controle %1: %2").arg(op.value(oControle), erro));
+        Dizer(QStringLiteral("controle %1").arg(op.value(oControle)));
+    }
     Dizer(QStringLiteral("%1, %2 leituras por segundo, %3")
               .arg(sim.formato.tipo == FormatoLeitura::Tipo::Toledo ? QStringLiteral("Toledo") : QStringLiteral("genérico"))
               .arg(op.value(oFps))

@@ -21,6 +21,12 @@ SELECT pg_temp.afirma(EXISTS (SELECT 1 FROM zanto_ven.romaneio WHERE data_libera
 SELECT pg_temp.afirma(EXISTS (SELECT 1 FROM zanto_ven.pedido WHERE situacao = 'F'), 'a billed order');
 SELECT pg_temp.afirma(EXISTS (SELECT 1 FROM zanto_pec.pesagem_item WHERE data_saida IS NOT NULL AND data_entrada IS NULL),
                       'a pending exit');
+-- Every pending weighing can be completed: a tare cannot follow a gross weight, so none has
+-- a gross weight without its tare (two-stage weighings keep their first gross apart).
+SELECT pg_temp.afirma(NOT EXISTS (SELECT 1 FROM zanto_pec.pesagem
+                                   WHERE COALESCE(cancelado, 0) = 0 AND COALESCE(peso_bruto, 0) <> 0
+                                     AND COALESCE(tara, 0) = 0),
+                      'pending weighings completable in the tare-then-gross order');
 -- The workstation's scale, by the loading query's joins and default-item rule.
 SELECT pg_temp.afirma(count(*) = 1 AND min(COALESCE(pbi.comunicacao, '')) = 'I' AND min(pbi.ip) = '127.0.0.1'
                       AND min(pbi.ip_porta) = 4001 AND min(COALESCE(b.rotina, 'G')) = 'G'

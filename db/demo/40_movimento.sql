@@ -23,7 +23,8 @@ OVERRIDING SYSTEM VALUE VALUES
   (107, 2, 'PQR 2468', 'ANTÔNIO LIMA',   'ALMOXARIFADO', pg_temp.d(-2, '08:00'), pg_temp.d(-2, '08:05'), pg_temp.d(-2, '11:00'))
 ON CONFLICT (sequencial_controle_veiculo) DO NOTHING;
 
--- Weighings of the last days.
+-- Weighings of the last days. A pending one has its tare taken and waits for its gross
+-- weight: the capture buttons take the tare first (a tare cannot follow a gross weight).
 INSERT INTO zanto_pec.pesagem (id_pesagem, codigo_empresa, id_categoria_pesagem, data_criacao, placa, uf_placa,
     tara, data_tara, peso_bruto, data_peso_bruto, peso_liquido, usuario,
     transportadora, marca_caminhao, motorista, identidade, observacao,
@@ -82,7 +83,7 @@ VALUES
    'COOPERATIVA AGRÍCOLA SUL', 'SCANIA', 'MARCOS ROCHA', '33.222.111-0', 'Milho em grão - safra nova.',
    13.5, 1.2, 0.8, 0.4, NULL, NULL, NULL, NULL, NULL, 16510, pg_temp.d(-1, '15:40'), 'supervisor', NULL,
    NULL, 0, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
-  (12, 1, 2, pg_temp.d(0), 'PQR 2468', 'MG', 0, NULL, 23400, pg_temp.d(0, '09:10'), 23400, 'operador',
+  (12, 1, 2, pg_temp.d(0), 'PQR 2468', 'MG', 7030, pg_temp.d(0, '09:10'), 0, NULL, -7030, 'operador',
    'COOPERATIVA AGRÍCOLA SUL', 'VOLKSWAGEN', 'MARCOS ROCHA', '33.222.111-0', 'Soja em grão.',
    12.8, 0.9, 0.5, 0.2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
    NULL, 0, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
@@ -104,7 +105,7 @@ VALUES
    'TRANSLOG CARGAS LTDA', 'MERCEDES-BENZ', 'CARLOS PEREIRA', '98.765.432-1', '42 bovinos - lote 118.',
    0, 0, 0, 0, 'GTA 45.123.987', NULL, 38880, pg_temp.d(-3, '05:35'), 'supervisor', NULL, NULL, NULL, NULL,
    NULL, 0, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
-  (17, 1, 4, pg_temp.d(0), 'STU 1357', 'RS', 0, NULL, 21300, pg_temp.d(0, '08:20'), 21300, 'operador',
+  (17, 1, 4, pg_temp.d(0), 'STU 1357', 'RS', 16500, pg_temp.d(0, '08:20'), 0, NULL, -16500, 'operador',
    'PECUÁRIA SANTA FÉ', 'SCANIA', 'MARCOS ROCHA', '33.222.111-0', '18 bovinos - lote 121.',
    0, 0, 0, 0, 'GTA 45.124.001', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
    NULL, 0, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),

@@ -7,11 +7,14 @@
 
 TBalanca::TBalanca() : SeparadorDecimal(SeparadoresNumericos::Atuais().decimal) {}
 
-double TBalanca::CampoPeso(QStringView leitura) const noexcept
+std::optional<double> TBalanca::CampoPeso(QStringView leitura) const noexcept
 {
-    // The weight field, counted in the reading with every CR and LF left out.
+    // The weight field, counted in the reading with every CR and LF left out. A field that
+    // ends before its configured length belongs to a frame cut short: it cannot be read.
     QVarLengthArray<QChar, 64> campo;
-    if (TamanhoPeso > 0) {
+    if (TamanhoPeso <= 0)
+        return std::nullopt;
+    {
         const qsizetype inicio = PosicaoInicioPeso < 1 ? 1 : PosicaoInicioPeso;
         const qsizetype fim = inicio + TamanhoPeso; // exclusive
         qsizetype pos = 0;
@@ -24,6 +27,8 @@ double TBalanca::CampoPeso(QStringView leitura) const noexcept
             if (pos >= inicio)
                 campo.append(c);
         }
+        if (campo.size() < TamanhoPeso)
+            return std::nullopt;
     }
 
     auto removerPrimeiro = [&](QChar alvo) {
@@ -37,7 +42,7 @@ double TBalanca::CampoPeso(QStringView leitura) const noexcept
     removerPrimeiro(u'.');
 
     // Digits and blanks with at most one more dot; anything else (a sign, letters) means
-    // the field cannot be trusted and the previous weight stands.
+    // the field cannot be read.
     bool pontoVisto = false;
     for (QChar c : campo) {
         if ((c >= u'0' && c <= u'9') || c == u' ')
@@ -46,13 +51,13 @@ double TBalanca::CampoPeso(QStringView leitura) const noexcept
             pontoVisto = true;
             continue;
         }
-        return FPesoAnterior;
+        return std::nullopt;
     }
 
     const std::optional<double> valor =
         ConverterNumero(QStringView(campo.constData(), campo.size()), SeparadorDecimal);
     if (!valor)
-        return FPesoAnterior;
+        return std::nullopt;
     const int casas = CasasDecimaisPeso;
     if (casas == 0)
         return *valor;
@@ -63,15 +68,21 @@ double TBalanca::CampoPeso(QStringView leitura) const noexcept
 void TBalanca::processarString(QStringView stringBalanca) noexcept
 {
     FStringProcessada = false;
-    FPeso = CampoPeso(stringBalanca);
+    const std::optional<double> campo = CampoPeso(stringBalanca);
+    FPesoLegivel = campo.has_value();
+    // An unreadable field shows the previous weight, but it is no evidence of that weight:
+    // it is never stable and it breaks a run of repeats.
+    FPeso = campo.value_or(FPesoAnterior);
 
-    if (FPeso == FPesoAnterior)
+    if (FPesoLegivel && FPeso == FPesoAnterior)
         ++QuantidadeVezesPesoVerificado;
     else
         QuantidadeVezesPesoVerificado = 0;
 
     bool estavel;
-    if (UtilizaEstabilizacaoBalanca == 1 &&
+    if (!FPesoLegivel)
+        estavel = false;
+    else if (UtilizaEstabilizacaoBalanca == 1 &&
         Copiar(stringBalanca, PosicaoCaracterEstabilizacao, 1) == QStringView(CaracterPesoEstavel))
         estavel = true;
     else if (UtilizaEstabilizacaoBalanca != 0)

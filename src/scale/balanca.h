@@ -4,6 +4,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 class TBalanca {
 public:
@@ -37,6 +38,10 @@ public:
     double Peso() const { return FPeso; }
     bool PesoEstavel() const { return FPesoEstavel; }
     bool StringProcessada() const { return FStringProcessada; }
+    // False when the last reading's weight field could not be read (a sign, a letter, blanks,
+    // a field cut short): Peso then repeats the previous weight, and the reading is neither
+    // stable nor a repeat.
+    bool PesoLegivel() const { return FPesoLegivel; }
     double PesoAnterior() const { return FPesoAnterior; }
     bool PesoEstavelAnterior() const { return FPesoEstavelAnterior; }
 
@@ -44,11 +49,12 @@ public:
     int QuantidadeVezesPesoVerificado = 0;
 
 private:
-    double CampoPeso(QStringView leitura) const noexcept;
+    std::optional<double> CampoPeso(QStringView leitura) const noexcept;
 
     double FPeso = 0;
     bool FPesoEstavel = false;
     bool FStringProcessada = false;
     double FPesoAnterior = 0;
     bool FPesoEstavelAnterior = false;
+    bool FPesoLegivel = false;
 };

@@ -1,5 +1,6 @@
 #include "scale/capturabalanca.h"
 
+#include "scale/checksumtoledo.h"
 #include "scale/pesoarquivo.h"
 #include "scale/portas.h"
 #include "scale/textos.h"
@@ -7,22 +8,8 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace {
-
-const QColor kVerde(0, 128, 0);
-const QColor kAmarelo(255, 255, 0);
-
-void CorDaFonte(QLabel* rotulo, const QColor& cor)
-{
-    QPalette p = rotulo->palette();
-    if (p.color(QPalette::Active, QPalette::WindowText) == cor)
-        return;
-    p.setColor(QPalette::Active, QPalette::WindowText, cor);
-    p.setColor(QPalette::Inactive, QPalette::WindowText, cor);
-    rotulo->setPalette(p);
-}
 
 QString Caractere(int codigo)
 {
@@ -32,50 +19,60 @@ QString Caractere(int codigo)
 } // namespace
 
 TCapturaBalanca::TCapturaBalanca(Formulario tipo, QWidget* pai, QObject* parent)
-    : QObject(parent), tipo_(tipo)
+    : QObject(parent), tipo_(tipo), visor_(pai)
 {
     comPort_ = new ComPort(this);
     comDataPacket_ = new ComDataPacket(comPort_, this);
     connect(comDataPacket_, &ComDataPacket::pacote, this, &TCapturaBalanca::ComDataPacketBalancaPacket);
+    // Queued: the port is closed outside the serial component's own notification.
+    connect(comPort_, &ComPort::linhaPerdida, this, [this] {
+        if (Serial() && linkDesejado_ && comPort_->Connected())
+            LinkPerdido();
+    }, Qt::QueuedConnection);
     if (tipo_ == Formulario::Pesagem) {
         ssClientBalanca_ = new ClienteTcpBalanca(this);
         connect(ssClientBalanca_, &QTcpSocket::readyRead, this, &TCapturaBalanca::ssClientBalancaRead);
         connect(ssClientBalanca_, &QAbstractSocket::errorOccurred, this, &TCapturaBalanca::ssClientBalancaError);
+        connect(ssClientBalanca_, &QAbstractSocket::connected, this, &TCapturaBalanca::LinkAberto);
+        connect(ssClientBalanca_, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
+            if (s == QAbstractSocket::UnconnectedState && !Serial() && linkDesejado_)
+                LinkPerdido();
+        });
     }
-
-    pnlVisorPesagem_ = new QFrame(pai);
-    pnlVisorPesagem_->setObjectName(QStringLiteral("pnlVisorPesagem"));
-    pnlVisorPesagem_->setFrameShape(QFrame::Panel);
-    pnlVisorPesagem_->setAutoFillBackground(true);
-    QPalette fundo = pnlVisorPesagem_->palette();
-    fundo.setColor(QPalette::Window, QColor(0, 0, 0));
-    fundo.setColor(QPalette::WindowText, QColor(255, 255, 255));
-    pnlVisorPesagem_->setPalette(fundo);
-
-    Label21_ = new QLabel(QStringLiteral("Peso Bruto"), pnlVisorPesagem_);
-    Label21_->setObjectName(QStringLiteral("Label21"));
-    lblPesoBruto_ = new QLabel(QStringLiteral("Peso"), pnlVisorPesagem_);
-    lblPesoBruto_->setObjectName(QStringLiteral("lblPesoBruto"));
-    lblPesoBruto_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont grande = lblPesoBruto_->font();
-    grande.setPointSize(28);
-    grande.setBold(true);
-    lblPesoBruto_->setFont(grande);
-    CorDaFonte(lblPesoBruto_, kAmarelo);
-
-    auto* layout = new QVBoxLayout(pnlVisorPesagem_);
-    layout->addWidget(Label21_);
-    layout->addWidget(lblPesoBruto_);
 
     espera_.setSingleShot(true);
     connect(&espera_, &QTimer::timeout, this, &TCapturaBalanca::ProcessarProxima);
+    semLeitura_.setSingleShot(true);
+    connect(&semLeitura_, &QTimer::timeout, this, &TCapturaBalanca::SemLeitura);
+    religar_.setSingleShot(true);
+    connect(&religar_, &QTimer::timeout, this, &TCapturaBalanca::Religar);
 }
 
-TCapturaBalanca::~TCapturaBalanca() = default;
+TCapturaBalanca::~TCapturaBalanca()
+{
+    linkDesejado_ = false;
+}
 
 void TCapturaBalanca::DefinirParametrizacao(const TParametrizacaoPeriferico& parametros)
 {
     parametros_ = parametros;
+}
+
+std::optional<double> TCapturaBalanca::PesoAtual() const
+{
+    if (estado_ != EstadoBalanca::Estavel || Numero <= 0)
+        return std::nullopt;
+    return Numero;
+}
+
+bool TCapturaBalanca::Serial() const
+{
+    return tipo_ == Formulario::Item || parametros_.balancaComunicacao == QLatin1String("S");
+}
+
+bool TCapturaBalanca::ChecksumToledo() const
+{
+    return parametros_.Balanca == QLatin1String("TOLEDO") && parametros_.CaracterFim == '\r';
 }
 
 void TCapturaBalanca::ExibirFormularioPesagem()
@@ -87,15 +84,14 @@ void TCapturaBalanca::ExibirFormularioPesagem(const QVariant& arquivo)
 {
     arquivo_balancao = arquivo;
     const bool semArquivo = arquivo_balancao.isNull();
-    pnlVisorPesagem_->setEnabled(semArquivo);
-    Label21_->setEnabled(semArquivo);
-    lblPesoBruto_->setEnabled(semArquivo);
+    visor_.Habilitar(semArquivo);
+    Numero = 0;
+    MostrarEstado(EstadoBalanca::SemComunicacao);
     if (semArquivo) {
-        AbrirComunicacaoBalanca();
         ConfigurarObjBalanca();
         DefinirDelimitadores();
+        AbrirComunicacaoBalanca();
     }
-    Numero = 0;
 }
 
 void TCapturaBalanca::ExibirFormularioItem(const QVariant& arquivoDoDetalhe)
@@ -103,13 +99,29 @@ void TCapturaBalanca::ExibirFormularioItem(const QVariant& arquivoDoDetalhe)
     arquivo_balancao = arquivoDoDetalhe;
     if (!arquivo_balancao.isNull())
         return;
-    AbrirPortaBalanca(*comPort_, parametros_);
+    MostrarEstado(EstadoBalanca::SemComunicacao);
     ConfigurarObjBalanca();
     DefinirDelimitadores();
+    atrasoReligar_ = kReligarInicialMs;
+    linkDesejado_ = false;
+    const bool aberta = AbrirPortaBalanca(*comPort_, parametros_);
+    linkDesejado_ = !parametros_.PortaComunicacao.isEmpty();
+    if (aberta)
+        LinkAberto();
+    else if (linkDesejado_)
+        AgendarReligar();
+}
+
+void TCapturaBalanca::Desligar()
+{
+    linkDesejado_ = false;
+    religar_.stop();
+    semLeitura_.stop();
 }
 
 void TCapturaBalanca::FecharFormulario()
 {
+    Desligar();
     if (tipo_ == Formulario::Item) {
         FecharPortaBalanca(comPort_);
     } else if (arquivo_balancao.isNull()) {
@@ -118,18 +130,24 @@ void TCapturaBalanca::FecharFormulario()
         if (ssClientBalanca_ && ssClientBalanca_->state() != QAbstractSocket::UnconnectedState)
             ssClientBalanca_->abort();
     }
-    DescartarPendentes();
+    LimparEntrada();
+    Numero = 0;
+    MostrarEstado(EstadoBalanca::SemComunicacao);
 }
 
 void TCapturaBalanca::AntesDoFormularioItem()
 {
+    Desligar();
     FecharPortaBalanca(comPort_);
     FecharPortaBalanca(ssClientBalanca_);
-    DescartarPendentes();
+    LimparEntrada();
+    Numero = 0;
+    MostrarEstado(EstadoBalanca::SemComunicacao);
 }
 
 void TCapturaBalanca::DepoisDoFormularioItem()
 {
+    LimparEntrada();
     AbrirComunicacaoBalanca();
 }
 
@@ -137,13 +155,23 @@ void TCapturaBalanca::AbrirComunicacaoBalanca()
 {
     if (tipo_ == Formulario::Item)
         return;
+    Desligar(); // closing on the way to reopening is no loss
+    atrasoReligar_ = kReligarInicialMs;
     const QString& via = parametros_.balancaComunicacao;
     if (via == QLatin1String("S")) {
-        AbrirPortaBalanca(*comPort_, parametros_);
+        const bool aberta = AbrirPortaBalanca(*comPort_, parametros_);
         DetectarPortaSerial(parametros_, *comPort_);
+        linkDesejado_ = !parametros_.PortaComunicacao.isEmpty();
+        if (aberta && comPort_->Connected())
+            LinkAberto();
+        else if (linkDesejado_)
+            AgendarReligar();
     } else if (via == QLatin1String("I")) {
-        if (AbrirPortaBalanca(*ssClientBalanca_, parametros_))
-            AguardarConexaoBalanca(*ssClientBalanca_);
+        const bool conectando = AbrirPortaBalanca(*ssClientBalanca_, parametros_);
+        // A port number the configuration cannot hold is no link to wait for.
+        linkDesejado_ = parametros_.balancaIpPortaValida();
+        if (!conectando && linkDesejado_)
+            AgendarReligar();
     }
 }
 
@@ -167,40 +195,74 @@ void TCapturaBalanca::DefinirDelimitadores()
     comDataPacket_->DefinirStartString(inicio);
     comDataPacket_->DefinirStopString(fim);
     framerTcp_.DefinirDelimitadores(inicio.toLatin1(), fim.toLatin1());
+    const bool checksum = ChecksumToledo();
+    comDataPacket_->Framer().ByteAposFim = checksum;
+    framerTcp_.ByteAposFim = checksum;
 }
+
+// ------------------------------------------------------------------ readings
 
 void TCapturaBalanca::ProcessarLeituraBalanca(const QString& leitura)
 {
     objBalanca.processarString(leitura);
-    lblPesoBruto_->setText(FormatarPesoVisor(objBalanca.Peso(), objBalanca.CasasDecimaisPeso));
-    if (objBalanca.PesoEstavel()) {
-        Numero = objBalanca.Peso();
-        CorDaFonte(lblPesoBruto_, kVerde);
-        LimparBuffersSerial(tipo_ == Formulario::Item);
-    } else {
-        CorDaFonte(lblPesoBruto_, kAmarelo);
+    if (!objBalanca.PesoLegivel()) {
+        LeituraIlegivel();
+        return;
     }
-    emit leituraProcessada();
+    visor_.MostrarPeso(FormatarPesoVisor(objBalanca.Peso(), objBalanca.CasasDecimaisPeso));
+    LeituraLida(objBalanca.PesoEstavel(), objBalanca.Peso());
 }
 
 void TCapturaBalanca::ProcessarLeituraBalancaAntiga(const QString& leitura)
 {
     LerStringBalanca(Pesagem, parametros_, leitura);
     if (!Pesagem.LeuString) {
-        emit leituraProcessada();
+        if (Pesagem.LeituraIlegivel)
+            LeituraIlegivel();
+        else
+            emit leituraProcessada(); // no complete reading yet: nothing changes
         return;
     }
-    lblPesoBruto_->setText(Pesagem.PesoTela);
+    visor_.MostrarPeso(Pesagem.PesoTela);
     const bool estavel = parametros_.UtilizaEstabilizacaoBalancao == 1 ? Pesagem.EstabilizadoModulo
                                                                          : Pesagem.EstabilizadoSistema;
+    LeituraLida(estavel, Pesagem.Peso);
+}
+
+// A reading that was read: the link is alive; a stable one is the weight on offer and clears
+// what waits behind it, an unstable one withdraws it.
+void TCapturaBalanca::LeituraLida(bool estavel, double peso)
+{
+    semLeitura_.start(qMax(1, parametros_.TempoSemLeitura));
+    atrasoReligar_ = kReligarInicialMs;
     if (estavel) {
-        Numero = Pesagem.Peso;
-        CorDaFonte(lblPesoBruto_, kVerde);
-        LimparBuffersSerial(false);
+        Numero = peso;
+        MostrarEstado(EstadoBalanca::Estavel);
+        LimparEntrada();
     } else {
-        CorDaFonte(lblPesoBruto_, kAmarelo);
+        Numero = 0;
+        MostrarEstado(EstadoBalanca::EmMovimento);
     }
     emit leituraProcessada();
+}
+
+// A reading whose weight cannot be read: the digits stay as they were, no weight is on offer,
+// and the link is not counted as alive by it.
+void TCapturaBalanca::LeituraIlegivel()
+{
+    Numero = 0;
+    if (estado_ == EstadoBalanca::Estavel)
+        MostrarEstado(EstadoBalanca::EmMovimento);
+    emit leituraProcessada();
+}
+
+void TCapturaBalanca::MostrarEstado(EstadoBalanca estado)
+{
+    visor_.Mostrar(estado);
+    if (estado == estado_)
+        return;
+    estado_ = estado;
+    emit estadoAlterado(estado);
 }
 
 std::optional<double> TCapturaBalanca::LerPesoArquivo()
@@ -208,20 +270,25 @@ std::optional<double> TCapturaBalanca::LerPesoArquivo()
     return ::LerPesoArquivo(arquivo_balancao.toString());
 }
 
-void TCapturaBalanca::LimparBuffersSerial(bool sempre)
+void TCapturaBalanca::LimparEntrada()
 {
-    if (!sempre && !comPort_->Connected())
-        return;
+    // ClearBuffer does nothing on a closed port.
     comPort_->ClearBuffer(true, true);
-    // What the framer holds belongs to bytes just discarded: a packet completed from it
-    // would splice two readings together.
+    // What the framers hold belongs to bytes just discarded: a packet completed from it
+    // would splice two readings together. Readings waiting for their turn are older than
+    // the one that cleared them.
     comDataPacket_->Limpar();
+    framerTcp_.Limpar();
+    ++geracaoTcp_;
+    if (ssClientBalanca_ && ssClientBalanca_->bytesAvailable() > 0)
+        ssClientBalanca_->readAll();
+    DescartarPendentes();
 }
 
 void TCapturaBalanca::ComDataPacketBalancaPacket(const QString& pacote)
 {
     const bool antiga = tipo_ == Formulario::Pesagem && parametros_.TipoRotinaBalanca != QLatin1String("G");
-    Enfileirar(pacote, antiga);
+    Receber(pacote, antiga ? Rotina::Antiga : Rotina::Generica);
 }
 
 void TCapturaBalanca::ssClientBalancaRead()
@@ -232,22 +299,42 @@ void TCapturaBalanca::ssClientBalancaRead()
     // (without them, each read is one reading).
     QStringList leituras;
     framerTcp_.Receber(dados, [&](QByteArrayView p) { leituras.append(QString::fromLatin1(p.data(), p.size())); });
-    for (const QString& l : leituras)
-        Enfileirar(l, false);
+    const quint64 geracao = geracaoTcp_;
+    for (const QString& l : leituras) {
+        if (geracao != geracaoTcp_)
+            return; // cleared by a stable reading: the rest was discarded with the input
+        Receber(l, Rotina::Generica);
+    }
 }
 
 void TCapturaBalanca::ssClientBalancaError(QAbstractSocket::SocketError)
 {
-    // Link errors after opening are neither raised nor shown; the display stops changing.
+    // Link errors after opening are neither raised nor shown: the display says the link is
+    // down (through the socket's state) and the link is opened again.
 }
 
-void TCapturaBalanca::Enfileirar(const QString& texto, bool antiga)
+void TCapturaBalanca::Receber(QString texto, Rotina rotina)
+{
+    if (ChecksumToledo()) {
+        const bool esperado = Serial() ? comDataPacket_->Framer().ByteAposFimVisto() : framerTcp_.ByteAposFimVisto();
+        std::optional<QString> quadro = ConferirChecksumToledo(texto, esperado);
+        // Damaged on the way: its weight is not read, and it counts as a reading that
+        // cannot be read, in its turn.
+        if (!quadro)
+            rotina = Rotina::Danificada;
+        else
+            texto = std::move(*quadro);
+    }
+    Enfileirar(texto, rotina);
+}
+
+void TCapturaBalanca::Enfileirar(const QString& texto, Rotina rotina)
 {
     if (parametros_.TempoEspera <= 0 && fila_.empty() && !espera_.isActive()) {
-        Processar({texto, antiga});
+        Processar({texto, rotina});
         return;
     }
-    fila_.push_back({texto, antiga});
+    fila_.push_back({texto, rotina});
     if (int(fila_.size()) > kMaxPendentes)
         fila_.pop_front();
     if (!espera_.isActive())
@@ -267,14 +354,82 @@ void TCapturaBalanca::ProcessarProxima()
 
 void TCapturaBalanca::Processar(const Pendente& p)
 {
-    if (p.antiga)
-        ProcessarLeituraBalancaAntiga(p.texto);
-    else
-        ProcessarLeituraBalanca(p.texto);
+    switch (p.rotina) {
+    case Rotina::Generica: ProcessarLeituraBalanca(p.texto); return;
+    case Rotina::Antiga: ProcessarLeituraBalancaAntiga(p.texto); return;
+    case Rotina::Danificada: LeituraIlegivel(); return;
+    }
 }
 
 void TCapturaBalanca::DescartarPendentes()
 {
     fila_.clear();
     espera_.stop();
+}
+
+// ------------------------------------------------------------------ the link's life
+
+void TCapturaBalanca::LinkAberto()
+{
+    // Up, but no weight until a reading says so; silence from here on counts as loss.
+    LimparEntrada();
+    semLeitura_.start(qMax(1, parametros_.TempoSemLeitura));
+}
+
+void TCapturaBalanca::LinkPerdido()
+{
+    semLeitura_.stop();
+    Numero = 0;
+    MostrarEstado(EstadoBalanca::SemComunicacao);
+    if (Serial())
+        comPort_->Close();
+    LimparEntrada();
+    if (linkDesejado_)
+        AgendarReligar();
+}
+
+void TCapturaBalanca::SemLeitura()
+{
+    if (!linkDesejado_) {
+        Numero = 0;
+        MostrarEstado(EstadoBalanca::SemComunicacao);
+        DescartarPendentes();
+        return;
+    }
+    // A peer that went silent may be gone without a word (power cut, cable, an adapter
+    // unplugged): the link is opened again, as after any loss.
+    if (!Serial()) {
+        linkDesejado_ = false;
+        ssClientBalanca_->abort();
+        linkDesejado_ = true;
+    }
+    LinkPerdido();
+}
+
+void TCapturaBalanca::AgendarReligar()
+{
+    if (religar_.isActive())
+        return;
+    religar_.start(atrasoReligar_);
+    atrasoReligar_ = qMin(atrasoReligar_ * 2, kReligarMaximoMs);
+}
+
+void TCapturaBalanca::Religar()
+{
+    if (!linkDesejado_)
+        return;
+    if (Serial()) {
+        comPort_->Close();
+        if (comPort_->Open())
+            LinkAberto();
+        else
+            AgendarReligar();
+        return;
+    }
+    linkDesejado_ = false; // dropping a half-open attempt is no new loss
+    ssClientBalanca_->abort();
+    linkDesejado_ = true;
+    ssClientBalanca_->Open();
+    if (ssClientBalanca_->state() == QAbstractSocket::UnconnectedState)
+        AgendarReligar();
 }

@@ -4,15 +4,25 @@
 // form's parsers and the live display, and keeps the current stable weight `Numero` for the
 // capture buttons.
 //
+// `Numero` is the weight stable on the scale now: a stable reading sets it; an unstable
+// reading, a reading whose weight cannot be read, a lost link, or no readable reading for the
+// configuration's TempoSemLeitura sets it to 0. The display says which state the scale is in.
+//
+// Nothing here waits: a TCP link connects in the background, and a lost link (TCP or serial)
+// is opened again by itself, first after kReligarInicialMs and then at doubling intervals up
+// to kReligarMaximoMs. Link problems after opening are reported as state, never as messages.
+//
 // Readings are paced by the configuration's TempoEspera: each one is processed that many
 // milliseconds after the previous one was (or after it arrived, when none is waiting), in
-// arrival order, by a timer, so the screen keeps running while readings wait.
+// arrival order, by a timer, so the screen keeps running while readings wait. Wherever the
+// port's buffers are cleared, the framers and the waiting readings go with them.
 #include "scale/balanca.h"
 #include "scale/clientetcp.h"
 #include "scale/comport.h"
 #include "scale/framer.h"
 #include "scale/periferico.h"
 #include "scale/pesagem.h"
+#include "scale/visorbalanca.h"
 
 #include <QObject>
 #include <QTimer>
@@ -46,6 +56,12 @@ public:
     TPesagem Pesagem;
     QVariant arquivo_balancao;
 
+    // The state the display shows.
+    EstadoBalanca Estado() const { return estado_; }
+    // The weight a capture button may record: the stable weight on the scale now, not yet
+    // taken by a capture. Nothing while the weight moves, the link is down or stale.
+    std::optional<double> PesoAtual() const;
+
     // --- what the form's show, close and item-dialog steps call
     // Weighing detail form shown: reads arquivo_balancao, enables or greys the display,
     // opens the link and configures the parser when there is no weight file, Numero := 0.
@@ -78,9 +94,10 @@ public:
     ComPort& Porta() { return *comPort_; }
     ComDataPacket& Pacotes() { return *comDataPacket_; }
     ClienteTcpBalanca* Cliente() { return ssClientBalanca_; } // null in the item form
-    QFrame* pnlVisorPesagem() const { return pnlVisorPesagem_; }
-    QLabel* Label21() const { return Label21_; }
-    QLabel* lblPesoBruto() const { return lblPesoBruto_; }
+    QFrame* pnlVisorPesagem() const { return visor_.pnlVisorPesagem; }
+    QLabel* Label21() const { return visor_.Label21; }
+    QLabel* lblPesoBruto() const { return visor_.lblPesoBruto; }
+    QLabel* lblEstadoBalanca() const { return visor_.lblEstadoBalanca; }
 
     // Readings waiting for their turn.
     int LeiturasPendentes() const { return int(fila_.size()); }
@@ -88,22 +105,41 @@ public:
     // than the indicator's interval would otherwise show an ever older weight).
     static constexpr int kMaxPendentes = 100;
 
+    static constexpr int kReligarInicialMs = 250;
+    static constexpr int kReligarMaximoMs = 4000;
+
 signals:
     // After each processed reading (the display and Numero are up to date).
     void leituraProcessada();
+    // The display's state changed.
+    void estadoAlterado(EstadoBalanca estado);
 
 private:
+    enum class Rotina { Generica, Antiga, Danificada };
     struct Pendente {
         QString texto;
-        bool antiga;
+        Rotina rotina;
     };
-    void Enfileirar(const QString& texto, bool antiga);
+    void Receber(QString texto, Rotina rotina);
+    void Enfileirar(const QString& texto, Rotina rotina);
     void ProcessarProxima();
     void Processar(const Pendente& p);
-    void MostrarPeso(const QString& texto, bool estavel, double peso);
-    void LimparBuffersSerial(bool sempre);
+    void LeituraLida(bool estavel, double peso);
+    void LeituraIlegivel();
+    void MostrarEstado(EstadoBalanca estado);
+    void LimparEntrada();
     void DefinirDelimitadores();
     void DescartarPendentes();
+    bool Serial() const;
+    bool ChecksumToledo() const;
+
+    // The link's life after opening: loss, staleness, reconnection.
+    void Desligar();
+    void LinkPerdido();
+    void SemLeitura();
+    void AgendarReligar();
+    void Religar();
+    void LinkAberto();
 
     Formulario tipo_;
     TParametrizacaoPeriferico parametros_;
@@ -111,9 +147,14 @@ private:
     ComDataPacket* comDataPacket_;
     ClienteTcpBalanca* ssClientBalanca_ = nullptr;
     PacketFramer framerTcp_;
-    QFrame* pnlVisorPesagem_;
-    QLabel* Label21_;
-    QLabel* lblPesoBruto_;
+    quint64 geracaoTcp_ = 0;
+    TVisorBalanca visor_;
     QTimer espera_;
     std::deque<Pendente> fila_;
+
+    EstadoBalanca estado_ = EstadoBalanca::SemComunicacao;
+    bool linkDesejado_ = false; // between opening and closing: a lost link is opened again
+    QTimer semLeitura_;
+    QTimer religar_;
+    int atrasoReligar_ = kReligarInicialMs;
 };

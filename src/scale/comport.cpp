@@ -110,6 +110,10 @@ ComPort::ComPort(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("ComPort"));
     connect(&serial_, &QSerialPort::readyRead, this, &ComPort::lerDisponivel);
+    connect(&serial_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError erro) {
+        if (erro == QSerialPort::ResourceError && serial_.isOpen())
+            emit linhaPerdida();
+    });
 }
 
 ComPort::~ComPort() = default;
@@ -238,6 +242,10 @@ void ComDataPacket::receber(const QByteArray& dados)
     framer_.Receber(dados, [&](QByteArrayView p) {
         pacotes.append(QString::fromLatin1(p.data(), p.size()));
     });
-    for (const QString& p : pacotes)
+    const quint64 geracao = geracao_;
+    for (const QString& p : pacotes) {
+        if (geracao != geracao_)
+            return; // cleared by a slot: the rest belongs to the discarded input
         emit pacote(p);
+    }
 }

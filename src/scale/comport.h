@@ -61,6 +61,8 @@ public:
 
 signals:
     void dadosRecebidos(const QByteArray& dados);
+    // The open line failed under the port (the device went away, an I/O error).
+    void linhaPerdida();
 
 private:
     void lerDisponivel();
@@ -81,7 +83,13 @@ public:
     void DefinirStopString(const QString& fim);
     QString StartString() const;
     QString StopString() const;
-    void Limpar() { framer_.Limpar(); }
+    // Drops what the framer holds and any packet of the current read not yet signalled.
+    void Limpar()
+    {
+        framer_.Limpar();
+        ++geracao_;
+    }
+    PacketFramer& Framer() { return framer_; }
 
 signals:
     void pacote(const QString& texto);
@@ -89,4 +97,5 @@ signals:
 private:
     void receber(const QByteArray& dados);
     PacketFramer framer_;
+    quint64 geracao_ = 0;
 };

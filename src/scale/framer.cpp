@@ -4,6 +4,7 @@ void PacketFramer::DefinirDelimitadores(const QByteArray& inicio, const QByteArr
 {
     inicio_ = inicio;
     fim_ = fim;
+    byteAposFimVisto_ = false;
     Limpar();
 }
 
@@ -53,7 +54,16 @@ void PacketFramer::Receber(QByteArrayView dados, const Entrega& entregar)
         const qsizetype j = resto.size() < desde ? -1 : resto.sliced(desde).indexOf(fim_);
         if (j < 0)
             break;
-        const qsizetype tamanho = desde + j + fim_.size();
+        qsizetype tamanho = desde + j + fim_.size();
+        if (ByteAposFim) {
+            if (tamanho == resto.size()) {
+                if (byteAposFimVisto_)
+                    break; // the check byte is still on its way
+            } else if (inicio_.isEmpty() || resto[tamanho] != inicio_[0]) {
+                byteAposFimVisto_ = true;
+                ++tamanho;
+            }
+        }
         entregar(resto.first(tamanho));
         consumido += tamanho;
         dentroDoPacote_ = false;

@@ -10,6 +10,9 @@
 //   start only:     a packet runs from one start string up to (not including) the next
 //                   one, so it is delivered when the following start string arrives.
 //   neither:        every chunk of received bytes is delivered as it came, one packet each.
+// With ByteAposFim, a byte that follows the stop string and does not begin the next start
+// string is the packet's check byte (a Toledo checksum) and is delivered with it. Once such a
+// byte has been seen, every packet waits for the byte after its stop string.
 // Pending bytes that grow beyond MaxPendente without completing a packet are dropped, so a
 // line that never sends the stop string cannot grow memory without bound.
 #include <QByteArray>
@@ -25,14 +28,18 @@ public:
     const QByteArray& StopString() const { return fim_; }
 
     void Receber(QByteArrayView dados, const Entrega& entregar);
+    // Drops what is pending; what was learnt of the check byte stays (it is the line's).
     void Limpar();
     const QByteArray& Pendente() const { return pendente_; }
 
     qsizetype MaxPendente = 8192;
+    bool ByteAposFim = false;
+    bool ByteAposFimVisto() const { return byteAposFimVisto_; }
 
 private:
     QByteArray inicio_;
     QByteArray fim_;
     QByteArray pendente_;
     bool dentroDoPacote_ = false;
+    bool byteAposFimVisto_ = false;
 };

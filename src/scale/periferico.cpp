@@ -182,6 +182,8 @@ TParametrizacaoPeriferico ParametrizacaoDaLinha(
     // Out of range stays 0 here; the link refuses it (see balancaIpPortaValida).
     p.balancaIpPorta = p.balancaIpPortaValida() ? static_cast<qint16>(p.balancaIpPortaConfigurada) : 0;
     p.terminalDIF = curto("TERMINAL_DIF");
+    if (const int ms = inteiro("TEMPO_SEM_LEITURA"); ms > 0)
+        p.TempoSemLeitura = ms;
     p.detectar_porta_serial = curto("DETECTAR_PORTA_SERIAL");
     p.id_parametro_balanca_item = chave("ID_PARAMETRO_BALANCA_ITEM");
     p.id_parametro_balanca = chave("ID_PARAMETRO_BALANCA");

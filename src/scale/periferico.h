@@ -15,6 +15,8 @@ struct TParametrizacaoPeriferico {
     QString TipoRotinaBalanca;
     QString PortaComunicacao;
     int TempoEspera = 0;
+    // Milliseconds without a readable reading after which the link counts as lost.
+    int TempoSemLeitura = 2000;
     QString CaracterEstab;
     QString CaracterOsc;
     QString MascaraStringPeso;

@@ -22,6 +22,18 @@ QStringView Caractere(int codigo, char16_t& armazenamento)
     return QStringView(&armazenamento, 1);
 }
 
+// A weight text that can be read: its full length, and nothing but digits and the blanks,
+// points and commas an indicator formats a weight with.
+bool TextoLegivel(QStringView texto, int tamanho)
+{
+    if (texto.size() < tamanho)
+        return false;
+    for (QChar c : texto)
+        if (!((c >= u'0' && c <= u'9') || c == u' ' || c == u'.' || c == u','))
+            return false;
+    return true;
+}
+
 // The digits of the weight text as a number; false when there are none or too many.
 bool ValorDosDigitos(QStringView texto, double& valor)
 {
@@ -47,6 +59,7 @@ void LerStringBalanca(TPesagem& pesagem, const TParametrizacaoPeriferico& p, con
     pesagem.EstabilizadoModulo = false;
     pesagem.EstabilizadoSistema = false;
     pesagem.LeuString = false;
+    pesagem.LeituraIlegivel = false;
 
     const bool toledo = p.Balanca == QLatin1String("TOLEDO");
     const bool lider = p.Balanca == QLatin1String("LIDER");
@@ -72,6 +85,15 @@ void LerStringBalanca(TPesagem& pesagem, const TParametrizacaoPeriferico& p, con
 
     const QStringView textoPeso = Copiar(origem, ini + p.PosicoesInicioPeso, p.TamanhoString);
     const qsizetype posicaoEstab = ini + p.PosicoesInicioEstab;
+
+    if (!TextoLegivel(textoPeso, p.TamanhoString)) {
+        // A reading that cannot be read is no evidence of any weight: it produces none and
+        // breaks the run of agreeing readings.
+        pesagem.LeituraIlegivel = true;
+        pesagem.LeiturasIdenticas = 0;
+        pesagem.StringLida.clear();
+        return;
+    }
 
     double peso = 0;
     double digitos = 0;

@@ -13,6 +13,9 @@ struct TPesagem {
     int LeiturasIdenticas = 0;
     bool EstabilizadoModulo = false;
     bool EstabilizadoSistema = false;
+    // The last packet held a complete reading whose weight text could not be read (cut
+    // short, a sign, a letter); LeuString is then false.
+    bool LeituraIlegivel = false;
 };
 
 // Processes one packet. Reads `parametros` only. A model other than "TOLEDO" or "LIDER"

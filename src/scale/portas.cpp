@@ -2,13 +2,11 @@
 
 #include "framework/forms/prompt.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QSettings>
-#include <QThread>
 
 namespace {
 
@@ -28,12 +26,6 @@ QString TextoStopBits(TStopBits s)
 void Advertir(const QString& texto)
 {
     Prompt(PromptIcon::Warning, CaptionAdvertencia(), texto, PromptButtons::Ok);
-}
-
-// Waits without leaving the calling flow; used only where the link routines pause briefly.
-void Esperar(int ms)
-{
-    QThread::msleep(static_cast<unsigned long>(ms));
 }
 
 } // namespace
@@ -210,7 +202,6 @@ bool AbrirPortaBalanca(ClienteTcpBalanca& cliente, const TParametrizacaoPeriferi
         return false;
     }
 
-    Esperar(250);
     cliente.Host = p.balancaIP;
     cliente.Port = static_cast<quint16>(p.balancaIpPorta);
     cliente.Open();
@@ -221,17 +212,6 @@ bool AbrirPortaBalanca(ClienteTcpBalanca& cliente, const TParametrizacaoPeriferi
         return false;
     }
     return true;
-}
-
-void AguardarConexaoBalanca(ClienteTcpBalanca& cliente)
-{
-    for (int i = 0; i < 2; ++i) {
-        Esperar(300);
-        QCoreApplication::processEvents();
-    }
-    if (!cliente.Active())
-        Advertir(QStringLiteral("Porta de Comunicação parametrizada \"") + cliente.Host + u':' +
-                 QString::number(cliente.Port) + QStringLiteral("\" não existe ou está indisponível."));
 }
 
 QString LerPortaSerial(ComPort& porta, const QString& nome)

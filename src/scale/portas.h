@@ -33,12 +33,10 @@ void FecharPortaBalanca(QObject* componente);
 bool PortaSerialExiste(const QString& porta);
 
 // Closes the link and opens it again with the configured settings. Returns true when the
-// link is open (serial) or connecting (TCP).
+// link is open (serial) or connecting (TCP). Neither waits: a TCP connection comes up (or
+// fails) later, through the socket's signals.
 bool AbrirPortaBalanca(ComPort& porta, const TParametrizacaoPeriferico& parametros);
 bool AbrirPortaBalanca(ClienteTcpBalanca& cliente, const TParametrizacaoPeriferico& parametros);
-
-// Gives a TCP connection about 600 ms to come up (letting events run) and warns if not.
-void AguardarConexaoBalanca(ClienteTcpBalanca& cliente);
 
 // Opens the port on `nome` and returns the first data read, or empty.
 QString LerPortaSerial(ComPort& porta, const QString& nome);

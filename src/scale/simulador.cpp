@@ -219,6 +219,10 @@ ComandoSimulador InterpretarComando(const QString& linha)
         c.tipo = T::Estavel;
     else if (partes.size() == 1 && (nome == QLatin1String("cenario") || nome == QLatin1String("cenário") || nome == QLatin1String("c")))
         c.tipo = T::Cenario;
+    else if (partes.size() == 1 && nome == QLatin1String("pausa"))
+        c.tipo = T::Pausa;
+    else if (partes.size() == 1 && nome == QLatin1String("retoma"))
+        c.tipo = T::Retoma;
     else if (partes.size() == 1 && (nome == QLatin1String("ajuda") || nome == QLatin1String("?")))
         c.tipo = T::Ajuda;
     else if (partes.size() == 1 && (nome == QLatin1String("sair") || nome == QLatin1String("q")))
@@ -245,6 +249,8 @@ QString AjudaComandos()
         "  tara N     (t N)  tara enviada nas leituras Toledo\n"
         "  taxa N            leituras por segundo\n"
         "  ruido N           ruído em kg enquanto o peso se move\n"
+        "  pausa             para de enviar leituras (indicador desligado)\n"
+        "  retoma            volta a enviar leituras\n"
         "  ajuda      (?)    esta lista\n"
         "  sair       (q)    encerra\n");
 }

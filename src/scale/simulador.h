@@ -58,13 +58,14 @@ private:
 };
 
 struct ComandoSimulador {
-    enum class Tipo { Nenhum, Peso, Movimento, Estavel, Cenario, Tara, Taxa, Ruido, Ajuda, Sair, Invalido };
+    enum class Tipo { Nenhum, Peso, Movimento, Estavel, Cenario, Tara, Taxa, Ruido, Pausa, Retoma, Ajuda, Sair, Invalido };
     Tipo tipo = Tipo::Nenhum;
     double valor = 0;
     QString erro;
 };
 
 // "peso 12340" (or "p"), "movimento" ("m"), "estavel" ("e"), "cenario" ("c"), "tara 500",
-// "taxa 10" (readings per second), "ruido 20", "ajuda" ("?"), "sair" ("q").
+// "taxa 10" (readings per second), "ruido 20", "pausa" (no readings, as an indicator switched
+// off), "retoma", "ajuda" ("?"), "sair" ("q").
 ComandoSimulador InterpretarComando(const QString& linha);
 QString AjudaComandos();

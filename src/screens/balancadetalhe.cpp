@@ -63,7 +63,7 @@ TF_BalancaDetalhe::TF_BalancaDetalhe(QWidget* parent) : TCF_BalancaDetalhe(paren
 
     captura_ = new TCapturaBalanca(TCapturaBalanca::Formulario::Pesagem, ClientArea(), this);
     layoutCliente->insertWidget(0, captura_->pnlVisorPesagem());
-    captura_->pnlVisorPesagem()->setFixedHeight(64);
+    captura_->pnlVisorPesagem()->setFixedHeight(captura_->pnlVisorPesagem()->sizeHint().height());
 
     vinculos_ = new TVinculosCampos(this);
     TVinculosCampos& v = *vinculos_;

@@ -32,6 +32,16 @@ std::optional<double> pesoDoArquivo(TCapturaBalanca& captura)
     return captura.LerPesoArquivo();
 }
 
+// The weight stable on the live scale now. Without one (moving, no link, no recent reading)
+// the operator is told to wait, and the capture records nothing.
+std::optional<double> pesoAoVivo(const TCapturaBalanca& captura)
+{
+    if (const std::optional<double> peso = captura.PesoAtual())
+        return peso;
+    ShowWarning(QStringLiteral("Peso instável ou sem comunicação com a balança. Aguarde a estabilização."));
+    return std::nullopt;
+}
+
 } // namespace
 
 void TF_BalancaDetalhe::calcularLiquido()
@@ -81,9 +91,12 @@ void TF_BalancaDetalhe::SpeedButton1Click()
         t.SetValue(F::HorarioPeso, QVariant());
         t.SetValue(F::PesoBruto, 0.0);
     } else {
+        const std::optional<double> peso = pesoAoVivo(*captura_);
+        if (!peso)
+            return;
         t.SetValue(F::DataPesoBruto, DataHoraServidor());
         t.SetValue(F::HorarioPeso, horario(DataHoraServidor()));
-        t.SetValue(F::PesoBruto, Numero());
+        t.SetValue(F::PesoBruto, *peso);
     }
     calcularLiquido();
     t.SetValue(F::Usuario, UsuarioAtual());
@@ -119,9 +132,12 @@ void TF_BalancaDetalhe::SpeedButton2Click()
             t.SetValue(F::HorarioTara, QVariant());
             t.SetValue(F::Tara, 0.0);
         } else {
+            const std::optional<double> peso = pesoAoVivo(*captura_);
+            if (!peso)
+                return;
             t.SetValue(F::DataTara, DataHoraServidor());
             t.SetValue(F::HorarioTara, horario(DataHoraServidor()));
-            t.SetValue(F::Tara, Numero());
+            t.SetValue(F::Tara, *peso);
         }
         AtualizarBotoesCaptura(ModoBotoes::Tara);
     }
@@ -239,7 +255,10 @@ void TF_BalancaDetalhe::RegistrarConferencia(const QString& campoPeso, const QSt
             }
         }
     } else {
-        t.SetValue(campoPeso, Numero());
+        const std::optional<double> peso = pesoAoVivo(*captura_);
+        if (!peso)
+            return;
+        t.SetValue(campoPeso, *peso);
     }
     t.SetValue(campoData, DataHoraServidor());
     t.SetValue(campoUsuario, UsuarioAtual());

@@ -25,6 +25,7 @@ namespace {
 
 const QColor kVerde(0, 128, 0);
 const QColor kAmarelo(255, 255, 0);
+const QColor kCinza(128, 128, 128);
 
 QByteArray Toledo(int peso, bool movimento) { return QuadroToledo(peso, movimento); }
 
@@ -85,23 +86,30 @@ TEST_F(Captura, SerialReadingsShowLiveAndOnlyStableOnesBecomeNumero)
     EXPECT_TRUE(c.pnlVisorPesagem()->isEnabled());
     EXPECT_EQ(c.Numero, 0);
     EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("Peso"));
-    EXPECT_EQ(Cor(c.lblPesoBruto()), kAmarelo);
+    // No reading yet: no weight is on offer, and the display says so.
+    EXPECT_EQ(c.Estado(), EstadoBalanca::SemComunicacao);
+    EXPECT_EQ(c.lblEstadoBalanca()->text(), QStringLiteral("SEM COMUNICAÇÃO"));
+    EXPECT_EQ(Cor(c.lblPesoBruto()), kCinza);
 
     Enviar(pty, c, Toledo(8150, true));
     EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("8.150"));
     EXPECT_EQ(Cor(c.lblPesoBruto()), kAmarelo);
+    EXPECT_EQ(c.lblEstadoBalanca()->text(), QStringLiteral("EM MOVIMENTO"));
     EXPECT_EQ(c.Numero, 0);
 
     Enviar(pty, c, Toledo(18340, false));
     EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("18.340"));
     EXPECT_EQ(Cor(c.lblPesoBruto()), kVerde);
+    EXPECT_EQ(c.lblEstadoBalanca()->text(), QStringLiteral("ESTÁVEL"));
     EXPECT_EQ(c.Numero, 18340);
+    EXPECT_EQ(c.PesoAtual(), 18340);
 
-    // Unstable after stable: yellow, but the stable weight stays on offer.
+    // Unstable after stable: yellow, and the weight that was stable is no longer on offer.
     Enviar(pty, c, Toledo(18000, true));
     EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("18.000"));
     EXPECT_EQ(Cor(c.lblPesoBruto()), kAmarelo);
-    EXPECT_EQ(c.Numero, 18340);
+    EXPECT_EQ(c.Numero, 0);
+    EXPECT_EQ(c.PesoAtual(), std::nullopt);
 
     // Closing the weighing form closes the port without writing PORT.INI.
     c.FecharFormulario();
@@ -161,7 +169,7 @@ TEST_F(Captura, TcpReadingsFramedWhateverTheSegmentation)
     c.DefinirParametrizacao(p);
     c.ExibirFormularioPesagem(QVariant());
     EXPECT_TRUE(prompts_.records().isEmpty());
-    ASSERT_TRUE(c.Cliente()->Active());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.Cliente()->Active(); }, 3000));
     ASSERT_TRUE(servidor.hasPendingConnections() || servidor.waitForNewConnection(2000));
     QTcpSocket* indicador = servidor.nextPendingConnection();
 
@@ -174,14 +182,15 @@ TEST_F(Captura, TcpReadingsFramedWhateverTheSegmentation)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return processadas_ == 1; }, 5000));
     EXPECT_EQ(c.Numero, 4200);
-    indicador->write(Toledo(4300, true) + "\x11" + Toledo(4400, false) + "\x22");
+    indicador->write(ComChecksum(Toledo(4300, true)) + ComChecksum(Toledo(4400, false)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return processadas_ == 3; }, 5000));
     EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("4.400"));
     EXPECT_EQ(c.Numero, 4400);
 
-    // The indicator going away is not reported.
+    // The indicator going away is not reported by a message: the display says it.
     indicador->close();
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.Estado() == EstadoBalanca::SemComunicacao; }, 3000));
+    EXPECT_EQ(c.Numero, 0);
     EXPECT_TRUE(prompts_.records().isEmpty());
     c.FecharFormulario();
     EXPECT_EQ(c.Cliente()->state(), QAbstractSocket::UnconnectedState);
@@ -205,8 +214,10 @@ TEST_F(Captura, TcpStationWithTheOlderRoutineNeverGivesAWeight)
     QTcpSocket* indicador = servidor.nextPendingConnection();
     indicador->write(Toledo(4200, false));
     ASSERT_TRUE(QTest::qWaitFor([&] { return processadas_ == 1; }, 5000));
-    EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("0"));
+    // The unconfigured parser reads no weight field at all: nothing is shown, nothing offered.
+    EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("Peso"));
     EXPECT_EQ(c.Numero, 0);
+    EXPECT_NE(c.Estado(), EstadoBalanca::Estavel);
 }
 
 TEST_F(Captura, TcpPortOutOfRangeGivesOneWarningAndNoLink)

@@ -59,7 +59,11 @@ TEST(ConversaoConfiguracao, DefaultsWithoutARowAndRulesOfTheColumns)
         {"USA_SPOOL_IMPRESSAO_ETIQUETA", 2},
         {"IP_PORTA", 4001},
         {"TERMINAL_DIF", 7},
+        {"TEMPO_SEM_LEITURA", 1500},
     });
+    EXPECT_EQ(vazio.TempoSemLeitura, 2000);
+    EXPECT_EQ(p.TempoSemLeitura, 1500);
+    EXPECT_EQ(DaLinha({{"TEMPO_SEM_LEITURA", QVariant()}}).TempoSemLeitura, 2000);
     EXPECT_TRUE(p.Parametrizado);
     EXPECT_EQ(p.PortaComunicacao, QStringLiteral("/DEV/TTYUSB0"));
     EXPECT_EQ(p.balancaComunicacao, QStringLiteral("s")); // as stored

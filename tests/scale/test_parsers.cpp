@@ -57,6 +57,7 @@ TEST_P(CampoPeso, TakesTheWeightFieldOrKeepsThePreviousWeight)
     b.CasasDecimaisPeso = qint16(c.casas);
     b.processarString(c.leitura);
     EXPECT_DOUBLE_EQ(b.Peso(), c.esperado) << c.nome;
+    EXPECT_EQ(b.PesoLegivel(), c.esperado != kAnterior) << c.nome;
     EXPECT_TRUE(b.StringProcessada());
 }
 
@@ -77,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCampo{"start_beyond_end", QStringLiteral("123"), 9, 6, 0, u'.', kAnterior},
         CasoCampo{"length_zero", QStringLiteral("123"), 1, 0, 0, u'.', kAnterior},
         CasoCampo{"start_below_one", QStringLiteral("42xx"), 0, 2, 0, u'.', 42},
-        CasoCampo{"length_past_end", QStringLiteral("xx0042"), 3, 50, 2, u'.', 0.42},
+        CasoCampo{"length_past_end_is_a_cut_field", QStringLiteral("xx0042"), 3, 50, 2, u'.', kAnterior},
+        CasoCampo{"length_exactly_to_the_end", QStringLiteral("xx0042"), 3, 4, 2, u'.', 0.42},
         CasoCampo{"cr_lf_not_counted", QStringLiteral("\n\rX12\r34"), 2, 4, 0, u'.', 1234},
         CasoCampo{"zero", QStringLiteral("000000"), 1, 6, 0, u'.', 0}),
     [](const auto& caso) { return std::string(caso.param.nome); });
@@ -120,6 +122,23 @@ TEST(Estabilidade, ToledoFrameMotionBitDecides)
                   {Toledo(18340, false), 18340, true},
                   {Toledo(18340, false, 120), 18340, true},
                   {Toledo(9000, true), 9000, false}});
+}
+
+TEST(Estabilidade, UnreadableFieldIsNeverStableWhateverTheStatusByte)
+{
+    // After motion at 31 000, frames whose status byte says stable but whose weight field is
+    // damaged (a bad digit, a sign, blanks, cut short) show the previous weight, unstable.
+    TBalanca b = ParserToledo();
+    Percorrer(b, {{Toledo(31000, true), 31000, false}});
+    const QString cabeca = STX + QStringLiteral("100");
+    for (const QString& campo : {QStringLiteral("03I000"), QStringLiteral("-31000"), QStringLiteral("      "),
+                                 QStringLiteral("0310")}) {
+        const QString quadro = cabeca + campo + (campo.size() == 6 ? QStringLiteral("000000") : QString()) + CR;
+        Percorrer(b, {{quadro, 31000, false}});
+        EXPECT_FALSE(b.PesoLegivel()) << qPrintable(campo);
+        EXPECT_EQ(b.QuantidadeVezesPesoVerificado, 0) << qPrintable(campo);
+    }
+    Percorrer(b, {{Toledo(31000, false), 31000, true}});
 }
 
 TEST(Estabilidade, LeadingLineFeedCountsForTheStabilityPositionOnly)
@@ -168,11 +187,14 @@ TEST(Estabilidade, RepetitionModeCountsExactRepeats)
                   {QStringLiteral("100"), 100, true},
                   {QStringLiteral("101"), 101, false}});
 
-    // Three repeats need four arrivals; an unusable reading repeats the previous weight.
+    // Three repeats need four arrivals. An unusable reading shows the previous weight but
+    // is no repeat: it starts the count again.
     b.QuantidadeVerificacoesPeso = 3;
     Percorrer(b, {{QStringLiteral("200"), 200, false},
                   {QStringLiteral("200"), 200, false},
                   {QStringLiteral("-20"), 200, false},
+                  {QStringLiteral("200"), 200, false},
+                  {QStringLiteral("200"), 200, false},
                   {QStringLiteral("200"), 200, true}});
     EXPECT_EQ(b.QuantidadeVezesPesoVerificado, 3);
 }
@@ -270,9 +292,14 @@ TEST_F(RotinaAntiga, OnlyTheDigitsOfTheWeightTextCount)
     EXPECT_DOUBLE_EQ(s.Peso, 1234.5);
     EXPECT_EQ(s.PesoTela, QStringLiteral("1.234,5"));
 
-    LerStringBalanca(s, p, QStringLiteral("  --  ") + CR); // no digits: weight 0, nothing read
+    // Dashes instead of digits: a reading that cannot be read gives no weight and breaks the
+    // run of agreeing readings.
+    s.LeiturasIdenticas = 3;
+    LerStringBalanca(s, p, QStringLiteral(" --.-- ") + CR);
     EXPECT_FALSE(s.LeuString);
-    EXPECT_DOUBLE_EQ(s.Peso, 0);
+    EXPECT_TRUE(s.LeituraIlegivel);
+    EXPECT_EQ(s.LeiturasIdenticas, 0);
+    EXPECT_EQ(s.PesoTela, QStringLiteral("1.234,5"));
 }
 
 TEST_F(RotinaAntiga, IncompletePacketWaitsInTheBufferWhenBuffering)
@@ -290,13 +317,15 @@ TEST_F(RotinaAntiga, IncompletePacketWaitsInTheBufferWhenBuffering)
     EXPECT_TRUE(s.StringLida.isEmpty());
 
     // Without buffering the incomplete part is replaced by the next packet, whose tail has
-    // no start character: positions then count from its beginning.
+    // no start character: positions then count from its beginning, and what they find there
+    // (digits cut by the CR) is no weight.
     p.ArmazenaBuffer = false;
     LerStringBalanca(s, p, quadro.left(8));
     EXPECT_EQ(s.StringLida, quadro.left(8));
     LerStringBalanca(s, p, quadro.mid(8));
-    EXPECT_TRUE(s.LeuString);
-    EXPECT_DOUBLE_EQ(s.Peso, 0);
+    EXPECT_FALSE(s.LeuString);
+    EXPECT_TRUE(s.LeituraIlegivel);
+    EXPECT_DOUBLE_EQ(s.Peso, 2500);
 }
 
 TEST_F(RotinaAntiga, LiderUsesTheLastCompleteFrame)

@@ -266,23 +266,21 @@ TEST_F(Link, TcpConnectsToALoopbackServerWithoutWarning)
     ASSERT_TRUE(EscutarPortaBaixa(servidor));
     ClienteTcpBalanca cliente;
     ASSERT_TRUE(AbrirPortaBalanca(cliente, Tcp(QStringLiteral("127.0.0.1"), servidor.serverPort())));
-    AguardarConexaoBalanca(cliente);
-    EXPECT_TRUE(cliente.Active());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cliente.Active(); }, 3000));
     EXPECT_TRUE(prompts_.records().isEmpty());
     FecharPortaBalanca(&cliente);
     EXPECT_FALSE(cliente.Active());
 }
 
-TEST_F(Link, TcpPortZeroWarnsAfterTheWait)
+TEST_F(Link, TcpOpeningDoesNotWaitForTheConnection)
 {
+    // Port 0 can never connect: the opening still returns connecting, says nothing, and the
+    // failure arrives later through the socket (the live capture shows it as a lost link).
     ClienteTcpBalanca cliente;
     EXPECT_TRUE(AbrirPortaBalanca(cliente, Tcp(QStringLiteral("127.0.0.1"), 0)));
+    EXPECT_NE(cliente.state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cliente.state() == QAbstractSocket::UnconnectedState; }, 3000));
     EXPECT_TRUE(prompts_.records().isEmpty());
-    AguardarConexaoBalanca(cliente);
-    ASSERT_EQ(prompts_.records().size(), 1);
-    EXPECT_EQ(prompts_.records()[0].caption, QStringLiteral(".:: Advertência ::."));
-    EXPECT_EQ(prompts_.records()[0].text,
-              QStringLiteral("Porta de Comunicação parametrizada \"127.0.0.1:0\" não existe ou está indisponível."));
 }
 
 TEST_F(Link, TcpPortAbove32767IsRefusedNotWrapped)

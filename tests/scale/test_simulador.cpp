@@ -155,6 +155,7 @@ TEST(SimuladorComandos, Interpretation)
         {"m", T::Movimento, 0},         {"estavel", T::Estavel, 0},    {"cenario", T::Cenario, 0},
         {"tara 300", T::Tara, 300},     {"taxa 20", T::Taxa, 20},      {"ruido 5", T::Ruido, 5},
         {"?", T::Ajuda, 0},             {"sair", T::Sair, 0},          {"", T::Nenhum, 0},
+        {"pausa", T::Pausa, 0},         {"retoma", T::Retoma, 0},      {"pausa 2", T::Invalido, 0},
         {"peso", T::Invalido, 0},       {"peso x", T::Invalido, 0},    {"taxa 0", T::Invalido, 0},
         {"tara -1", T::Invalido, 0},    {"voar", T::Invalido, 0},      {"m 3", T::Invalido, 0},
     };

@@ -20,7 +20,11 @@
 #include "weighing/maintable.h"
 #include "weighing/savechecks.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
+#include <QPointer>
+#include <QTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -249,7 +253,7 @@ TEST_F(Detalhe, SaveAndNewKeepsTheScaleAndOpensAgain)
         primeiro = f.DBText1->text();
         f.DBEdit1->setFocus();
         QTest::keyClicks(f.DBEdit1, QStringLiteral("NOV-0001"));
-        f.Numero() = 9000;
+        PesoEstavelNaBalanca(f.Captura(), 9000);
         f.SpeedButton2->click();
         f.B_Novo->click();  // saves, appends a new weighing and opens it
         segundo = f.DBText1->text();
@@ -335,17 +339,17 @@ TEST_F(Detalhe, ReversalRightOrderRuleAndBilledLists)
     prompts.clear();
     alterar(3, [&](QWidget&) {
         auto& f = *form;
-        f.Numero() = 8000;
+        PesoEstavelNaBalanca(f.Captura(), 8000);
         f.SpeedButton2->click();  // taken
         EXPECT_EQ(q.AsFloat(Tara), 8000);
         f.SpeedButton2->click();  // reversed
         EXPECT_EQ(q.AsFloat(Tara), 0);
         EXPECT_TRUE(q.IsNull(DataTara));
         EXPECT_TRUE(q.IsNull(HorarioTara));
-        f.Numero() = 30000;
+        PesoEstavelNaBalanca(f.Captura(), 30000);
         f.SpeedButton1->click();
         EXPECT_EQ(q.AsFloat(PesoBruto), 30000);
-        f.Numero() = 9000;
+        PesoEstavelNaBalanca(f.Captura(), 9000);
         prompts.clear();
         f.SpeedButton2->click();
         EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Atenção! Antes de estornar a Tara é necessário estornar o Peso Bruto")});
@@ -361,7 +365,7 @@ TEST_F(Detalhe, TareToleranceOpensTheJustification)
     alterar(3, [&](QWidget&) {
         auto& f = *form;
         EXPECT_FALSE(f.JustificativaEditavel());
-        f.Numero() = 8549;
+        PesoEstavelNaBalanca(f.Captura(), 8549);
         f.SpeedButton2->click();
         EXPECT_EQ(prompts.texts().value(0), QStringLiteral("A tara pesada está menor do que a permitida(%1), deve-se justificar!")
                                                  .arg(detalhe::NumeroCurto(8550)));
@@ -417,6 +421,121 @@ TEST_F(Detalhe, OpeningSetsPermissionsPanelsLocksAndHeight)
         EXPECT_TRUE(form->DBEdit1->isReadOnly());
         sair();
     });
+}
+
+// Captures take only the weight stable on the live scale now. Pressed while the weight moves
+// or with the indicator gone, each warns and records nothing: no weight, no date, no user.
+// With VISOR_SCREENSHOTS set to a folder, the form is saved in each state of the display.
+TEST_F(Detalhe, CaptureWithoutAStableWeightWarnsAndRecordsNothing)
+{
+    const QString aguarde = QStringLiteral("Peso instável ou sem comunicação com a balança. Aguarde a estabilização.");
+    const QString fotos = qEnvironmentVariable("VISOR_SCREENSHOTS");
+    auto indicador = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(EscutarPortaBaixa(*indicador));
+    const quint16 porta = indicador->serverPort();
+    TParametrizacaoPeriferico toledo = ToledoTcp(porta);
+    toledo.TempoSemLeitura = 500;
+    lista.parametroPeriferico = &toledo;
+    ModalScript script([&](QWidget& w) {
+        ShowActive(w);
+        auto& f = *form;
+        TCapturaBalanca& c = f.Captura();
+        auto foto = [&](const char* nome) {
+            if (!fotos.isEmpty())
+                w.grab().save(QDir(fotos).filePath(QLatin1String(nome)));
+        };
+        auto estado = [&](EstadoBalanca e, int ms = 3000) {
+            return QTest::qWaitFor([&] { return c.Estado() == e; }, ms);
+        };
+        // Each field a capture writes, as text: a press that records nothing leaves them all.
+        auto registro = [&] {
+            QStringList v;
+            for (const QString& campo : {Tara, DataTara, HorarioTara, PesoBruto, DataPesoBruto, HorarioPeso, Usuario,
+                                         QStringLiteral("PESO_BRUTO_CONFERENCIA"), QStringLiteral("DATA_CONFERENCIA_BRUTO"),
+                                         QStringLiteral("USUARIO_CONFERENCIA_BRUTO")})
+                v << q.AsString(campo);
+            return v.join(u'|');
+        };
+        auto recusada = [&](QAbstractButton* botao, const char* quando) {
+            const QString antes = registro();
+            prompts.clear();
+            botao->click();
+            EXPECT_EQ(prompts.texts(), QStringList{aguarde}) << quando;
+            EXPECT_EQ(registro(), antes) << quando;
+        };
+        // A continuous indicator: the current frame ten times a second.
+        QPointer<QTcpSocket> s = indicador->hasPendingConnections() || indicador->waitForNewConnection(3000)
+                                     ? indicador->nextPendingConnection()
+                                     : nullptr;
+        if (!s) {
+            ADD_FAILURE() << "no connection";
+            return 0;
+        }
+        QByteArray atual;
+        QTimer envio;
+        QObject::connect(&envio, &QTimer::timeout, [&] {
+            if (s)
+                s->write(atual);
+        });
+        envio.start(100);
+        q.SetValue(Usuario, QStringLiteral("outro"));
+
+        // Moving: yellow, "EM MOVIMENTO"; the tare button refuses.
+        atual = Toledo(41780, true);
+        EXPECT_TRUE(estado(EstadoBalanca::EmMovimento));
+        foto("visor-em-movimento.png");
+        recusada(f.SpeedButton2, "tare while moving");
+
+        // Stable: green, "ESTÁVEL"; taken.
+        atual = Toledo(15230, false);
+        EXPECT_TRUE(estado(EstadoBalanca::Estavel));
+        foto("visor-estavel.png");
+        f.SpeedButton2->click();
+        EXPECT_EQ(q.AsFloat(Tara), 15230);
+        // The capture took it: pressed again at once, nothing is on offer until the next reading.
+        EXPECT_EQ(c.PesoAtual(), std::nullopt);
+
+        // The truck drives on; a press during motion records nothing.
+        atual = Toledo(41780, true);
+        EXPECT_TRUE(estado(EstadoBalanca::EmMovimento));
+        recusada(f.SpeedButton1, "gross while moving");
+
+        // The indicator is killed while the weight was stable: grey, "SEM COMUNICAÇÃO".
+        atual = Toledo(41800, false);
+        EXPECT_TRUE(estado(EstadoBalanca::Estavel));
+        indicador.reset();
+        EXPECT_TRUE(estado(EstadoBalanca::SemComunicacao, toledo.TempoSemLeitura + 500));
+        foto("visor-sem-comunicacao.png");
+        EXPECT_EQ(f.Captura().lblEstadoBalanca()->text(), QStringLiteral("SEM COMUNICAÇÃO"));
+        recusada(f.SpeedButton1, "gross without the indicator");
+
+        // It comes back: the form connects again by itself, and the gross weight is taken.
+        QTcpServer devolta;
+        EXPECT_TRUE(devolta.listen(QHostAddress::LocalHost, porta));
+        s = QTest::qWaitFor([&] { return devolta.hasPendingConnections(); }, TCapturaBalanca::kReligarMaximoMs + 2000)
+                ? devolta.nextPendingConnection()
+                : nullptr;
+        if (!s) {
+            ADD_FAILURE() << "not connected again";
+            return 0;
+        }
+        EXPECT_TRUE(estado(EstadoBalanca::Estavel));
+        f.SpeedButton1->click();
+        EXPECT_EQ(q.AsFloat(PesoBruto), 41800);
+
+        // Check-weighing of the gross weight while the truck moves: refused the same way.
+        atual = Toledo(41790, true);
+        EXPECT_TRUE(estado(EstadoBalanca::EmMovimento));
+        recusada(f.Spd_Bruto, "check-weighing while moving");
+        atual = Toledo(41790, false);
+        EXPECT_TRUE(estado(EstadoBalanca::Estavel));
+        f.Spd_Bruto->click();
+        EXPECT_EQ(q.AsFloat(QStringLiteral("PESO_BRUTO_CONFERENCIA")), 41790);
+        sair();
+        return 0;
+    });
+    form->NovoRegistro(q);
+    EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "screens/balancadetalhe.h"
 #include "screens/balancalookup.h"
 #include "support/testdb.h"
+#include "support/toledo.h"
 #include "weighing/maintable.h"
 
 #include "support/test_forms_support.h"
@@ -63,9 +64,9 @@ TEST_F(ListaEDetalhe, NovoWeighsSavesThroughTheListsChecksAndListsItAsClosed)
         ShowActive(w);
         d->DBEdit1->setFocus();
         QTest::keyClicks(d->DBEdit1, QStringLiteral("abc-1234"));
-        d->Numero() = 9000;
+        PesoEstavelNaBalanca(d->Captura(), 9000);
         d->SpeedButton2->click();
-        d->Numero() = 8000;
+        PesoEstavelNaBalanca(d->Captura(), 8000);
         d->SpeedButton1->click();
         prompts.clear();
         d->B_Grava->click();  // gross below the tare
@@ -73,7 +74,7 @@ TEST_F(ListaEDetalhe, NovoWeighsSavesThroughTheListsChecksAndListsItAsClosed)
         EXPECT_TRUE(w.isVisible());
         d->SpeedButton1->click();  // reversed (the user may reverse)
         EXPECT_EQ(list->MainTable->AsFloat(PesoBruto), 0);
-        d->Numero() = 30000;
+        PesoEstavelNaBalanca(d->Captura(), 30000);
         d->SpeedButton1->click();
         prompts.clear();
         d->B_Grava->click();

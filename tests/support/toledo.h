@@ -1,6 +1,7 @@
 #pragma once
 // A Toledo indicator in continuous mode as the tests and benchmarks feed it: STX, status bytes
 // A B C, six weight digits, six tare digits, CR; read by the generic parser.
+#include "scale/capturabalanca.h"
 #include "scale/periferico.h"
 
 #include <QByteArray>
@@ -31,4 +32,27 @@ inline QByteArray QuadroToledo(int peso, bool movimento)
 {
     return QByteArray("\x02") + '1' + (movimento ? '8' : '0') + '0' +
            QByteArray::number(peso).rightJustified(6, '0') + "000000\r";
+}
+
+// The same frame followed by its checksum byte (two's complement of the 7 low bits of the sum
+// of STX..CR), as an indicator set to send one does.
+inline QByteArray ComChecksum(const QByteArray& quadro)
+{
+    int soma = 0;
+    for (char c : quadro)
+        soma += static_cast<unsigned char>(c);
+    return quadro + char((-soma) & 0x7F);
+}
+
+// Puts a stable weight on a weighing form's scale as an indicator does: one stable Toledo
+// reading through the form's own parser, set to that layout first.
+inline void PesoEstavelNaBalanca(TCapturaBalanca& captura, int peso)
+{
+    captura.objBalanca.PosicaoInicioPeso = 5;
+    captura.objBalanca.TamanhoPeso = 6;
+    captura.objBalanca.CasasDecimaisPeso = 0;
+    captura.objBalanca.UtilizaEstabilizacaoBalanca = 1;
+    captura.objBalanca.PosicaoCaracterEstabilizacao = 3;
+    captura.objBalanca.CaracterPesoEstavel = QStringLiteral("0");
+    captura.ProcessarLeituraBalanca(QString::fromLatin1(QuadroToledo(peso, false)));
 }

@@ -1,0 +1,246 @@
+// Longest stall of the UI event loop while the scale link misbehaves. A 1 ms timer runs on
+// the UI thread; a stall is how much later than due one of its ticks ran. Scenarios:
+//   abrir-desligado   a weighing form's scale opens while the indicator is down (nothing
+//                     listens on its TCP port), then 3 s of reconnection attempts;
+//   queda-religacao   a continuous indicator (10 readings a second) on loopback drops its
+//                     link, stays away 2 s, comes back; until the form has a stable weight again;
+//   abrir-formulario  (with a database) the whole weighing detail form opens for a weighing,
+//                     with the indicator down.
+// Each scenario runs `vezes` times; printed: median and maximum of the longest stall, ms.
+//   bench_scale_stall [vezes=9]
+//   BALANCAO_BENCH_DB=balancao_bench_detalhe (and PGHOST, PGPORT, PGUSER) for abrir-formulario
+#include "framework/db/connection.h"
+#include "framework/db/query.h"
+#include "framework/forms/modal.h"
+#include "framework/forms/prompt.h"
+#include "scale/capturabalanca.h"
+#include "screens/balancadetalhe.h"
+#include "support/toledo.h"
+#include "weighing/divergencia.h"
+#include "weighing/maintable.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Runs the event loop for `ms` after `inicio`, and returns the longest delay of a 1 ms tick.
+class Monitor {
+public:
+    Monitor()
+    {
+        tique_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tique_, &QTimer::timeout, [this] {
+            const qint64 agora = relogio_.nsecsElapsed();
+            pior_ = std::max(pior_, agora - ultimo_ - 1'000'000);
+            ultimo_ = agora;
+        });
+    }
+    void Iniciar()
+    {
+        pior_ = 0;
+        relogio_.start();
+        ultimo_ = relogio_.nsecsElapsed();
+        tique_.start(1);
+    }
+    double Parar()
+    {
+        tique_.stop();
+        // A stall still under way when the monitor stops counts up to now.
+        pior_ = std::max(pior_, relogio_.nsecsElapsed() - ultimo_ - 1'000'000);
+        return double(std::max<qint64>(0, pior_)) / 1e6;
+    }
+
+private:
+    QTimer tique_;
+    QElapsedTimer relogio_;
+    qint64 ultimo_ = 0;
+    qint64 pior_ = 0;
+};
+
+quint16 PortaLivre()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 p = s.serverPort();
+    return p < 32768 ? p : quint16(24000 + QCoreApplication::applicationPid() % 5000);
+}
+
+TParametrizacaoPeriferico Tcp(quint16 porta)
+{
+    TParametrizacaoPeriferico p = ToledoGenerico(QStringLiteral(" "));
+    p.balancaComunicacao = QStringLiteral("I");
+    p.balancaIP = QStringLiteral("127.0.0.1");
+    p.balancaIpPortaConfigurada = porta;
+    p.balancaIpPorta = qint16(porta);
+    return p;
+}
+
+double AbrirDesligado()
+{
+    QWidget form;
+    TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
+    c.DefinirParametrizacao(Tcp(PortaLivre()));
+    Monitor m;
+    m.Iniciar();
+    QTimer::singleShot(5, [&] { c.ExibirFormularioPesagem(QVariant()); });
+    QTest::qWait(3000);
+    const double pior = m.Parar();
+    c.FecharFormulario();
+    return pior;
+}
+
+double QuedaReligacao()
+{
+    const quint16 porta = PortaLivre();
+    auto indicador = std::make_unique<QTcpServer>();
+    if (!indicador->listen(QHostAddress::LocalHost, porta))
+        return -1;
+    QPointer<QTcpSocket> s;
+    QObject::connect(indicador.get(), &QTcpServer::newConnection, [&] { s = indicador->nextPendingConnection(); });
+    QTimer envio;
+    QObject::connect(&envio, &QTimer::timeout, [&] {
+        if (s)
+            s->write(QuadroToledo(18340, false));
+    });
+    QWidget form;
+    TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
+    TParametrizacaoPeriferico p = Tcp(porta);
+    p.CaracterEstab = QStringLiteral("0");
+    c.DefinirParametrizacao(p);
+    c.ExibirFormularioPesagem(QVariant());
+    envio.start(100);
+    if (!QTest::qWaitFor([&] { return c.PesoAtual().has_value(); }, 5000))
+        return -1;
+
+    Monitor m;
+    m.Iniciar();
+    indicador.reset(); // the link drops
+    QTest::qWait(2000);
+    QTcpServer devolta;
+    devolta.listen(QHostAddress::LocalHost, porta);
+    QObject::connect(&devolta, &QTcpServer::newConnection, [&] { s = devolta.nextPendingConnection(); });
+    const bool voltou = QTest::qWaitFor([&] { return c.PesoAtual().has_value(); }, 10000);
+    const double pior = m.Parar();
+    c.FecharFormulario();
+    return voltou ? pior : -1;
+}
+
+// The whole detail form, when a database is at hand (as bench_detail sets it up).
+std::function<double()> AbrirFormulario()
+{
+    const QString nome = qEnvironmentVariable("BALANCAO_BENCH_DB");
+    if (nome.isEmpty())
+        return {};
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
+    db.setHostName(qEnvironmentVariable("PGHOST", QStringLiteral("/tmp")));
+    db.setPort(qEnvironmentVariable("PGPORT", QStringLiteral("5432")).toInt());
+    db.setUserName(qEnvironmentVariable("PGUSER", QStringLiteral("postgres")));
+    db.setDatabaseName(nome);
+    if (!db.open())
+        return {};
+    Database1().Bind(db);
+    QSqlQuery w(db);
+    w.exec(QStringLiteral("SELECT id_pesagem, codigo_empresa, CAST(data_criacao AS date), id_categoria_pesagem"
+                          "  FROM zanto_pec.pesagem WHERE COALESCE(cancelado, 0) = 0 ORDER BY id_pesagem DESC LIMIT 1"));
+    if (!w.next())
+        return {};
+    struct Estado {
+        Query mainTable, qPeso, qFrota;
+        UpdateSql upd;
+        TContextoLista lista;
+        TParametrizacaoPeriferico balanca;
+        double nDiferencaPeso = 0;
+        std::unique_ptr<TF_BalancaDetalhe> form;
+        qlonglong id = 0;
+    };
+    auto e = std::make_shared<Estado>();
+    e->id = w.value(0).toLongLong();
+    SetUpMainTable(e->mainTable, e->upd);
+    SetMainTableDisplayFormats(e->mainTable);
+    SetMainTableParams(e->mainTable, QStringLiteral("P"), w.value(1).toLongLong(), w.value(2).toDate(),
+                       w.value(2).toDate(), w.value(3).toLongLong());
+    e->qPeso.SetSQL(PesoRomaneioSQL());
+    e->qFrota.SetSQL(PesoTipoFrotaSQL());
+    e->balanca = Tcp(PortaLivre());
+    e->lista.MainTable = &e->mainTable;
+    e->lista.Q_PesoRomaneio = &e->qPeso;
+    e->lista.Q_PesoTipoFrota = &e->qFrota;
+    e->lista.nDiferencaPeso = &e->nDiferencaPeso;
+    e->lista.ParametrosVenda = [] { return TParametrosVenda{}; };
+    e->lista.UtilizaCtrlPesagemParcial = [] { return 0; };
+    e->lista.parametroPeriferico = &e->balanca;
+    e->form = std::make_unique<TF_BalancaDetalhe>();
+    e->form->DefinirLista(&e->lista);
+    return [e]() -> double {
+        e->mainTable.Close();
+        e->mainTable.Open();
+        if (!e->mainTable.Locate(MainTableField::NumeroPesagem, e->id))
+            return -1;
+        double pior = -1;
+        ModalScript script([&](QWidget& janela) {
+            Monitor m;
+            m.Iniciar();
+            QTimer::singleShot(5, [&] { janela.show(); }); // the opening runs here
+            QTest::qWait(1500);
+            pior = m.Parar();
+            janela.hide();
+            return 0;
+        });
+        e->form->AlteraRegistro(e->mainTable);
+        return pior;
+    };
+}
+
+void Relatar(const char* nome, std::vector<double> v)
+{
+    v.erase(std::remove(v.begin(), v.end(), -1.0), v.end());
+    if (v.empty()) {
+        std::printf("%-18s  no run completed\n", nome);
+        return;
+    }
+    std::sort(v.begin(), v.end());
+    std::printf("%-18s  longest stall: median %6.1f ms, max %6.1f ms  (%zu runs)\n", nome, v[v.size() / 2], v.back(),
+                v.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    const int vezes = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    PromptScript semCaixas; // a message box would be a stall of its own: none may appear
+
+    std::vector<double> a, b, f;
+    for (int i = 0; i < vezes; ++i)
+        a.push_back(AbrirDesligado());
+    Relatar("abrir-desligado", a);
+    for (int i = 0; i < vezes; ++i)
+        b.push_back(QuedaReligacao());
+    Relatar("queda-religacao", b);
+    if (const std::function<double()> abrir = AbrirFormulario()) {
+        for (int i = 0; i < vezes; ++i)
+            f.push_back(abrir());
+        Relatar("abrir-formulario", f);
+    } else {
+        std::printf("abrir-formulario    skipped (set BALANCAO_BENCH_DB to a demo database)\n");
+    }
+    std::printf("message boxes shown: %lld\n", static_cast<long long>(semCaixas.records().size()));
+    return 0;
+}

@@ -26,7 +26,7 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTest>
+#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -36,7 +36,27 @@
 
 namespace {
 
-// Runs the event loop for `ms` after `inicio`, and returns the longest delay of a 1 ms tick.
+// Runs the event loop until `pronto` answers yes or `ms` have passed.
+bool EsperarAte(const std::function<bool()>& pronto, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pronto()) {
+        if (t.elapsed() >= ms)
+            return false;
+        QEventLoop laco;
+        QTimer::singleShot(5, &laco, &QEventLoop::quit);
+        laco.exec();
+    }
+    return true;
+}
+
+void Esperar(int ms)
+{
+    EsperarAte([] { return false; }, ms);
+}
+
+// While running, the longest delay of a 1 ms tick of the event loop.
 class Monitor {
 public:
     Monitor()
@@ -96,7 +116,7 @@ double AbrirDesligado()
     Monitor m;
     m.Iniciar();
     QTimer::singleShot(5, [&] { c.ExibirFormularioPesagem(QVariant()); });
-    QTest::qWait(3000);
+    Esperar(3000);
     const double pior = m.Parar();
     c.FecharFormulario();
     return pior;
@@ -122,17 +142,17 @@ double QuedaReligacao()
     c.DefinirParametrizacao(p);
     c.ExibirFormularioPesagem(QVariant());
     envio.start(100);
-    if (!QTest::qWaitFor([&] { return c.PesoAtual().has_value(); }, 5000))
+    if (!EsperarAte([&] { return c.PesoAtual().has_value(); }, 5000))
         return -1;
 
     Monitor m;
     m.Iniciar();
     indicador.reset(); // the link drops
-    QTest::qWait(2000);
+    Esperar(2000);
     QTcpServer devolta;
     devolta.listen(QHostAddress::LocalHost, porta);
     QObject::connect(&devolta, &QTcpServer::newConnection, [&] { s = devolta.nextPendingConnection(); });
-    const bool voltou = QTest::qWaitFor([&] { return c.PesoAtual().has_value(); }, 10000);
+    const bool voltou = EsperarAte([&] { return c.PesoAtual().has_value(); }, 10000);
     const double pior = m.Parar();
     c.FecharFormulario();
     return voltou ? pior : -1;
@@ -194,7 +214,7 @@ std::function<double()> AbrirFormulario()
             Monitor m;
             m.Iniciar();
             QTimer::singleShot(5, [&] { janela.show(); }); // the opening runs here
-            QTest::qWait(1500);
+            Esperar(1500);
             pior = m.Parar();
             janela.hide();
             return 0;

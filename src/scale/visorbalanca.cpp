@@ -49,6 +49,11 @@ TVisorBalanca::TVisorBalanca(QWidget* pai)
     // About 60 px digits on a 1366 x 768 screen.
     lblPesoBruto->setFont(Negrito(lblPesoBruto->font(), 56));
 
+    // Room for the longest word and for a six-digit weight from the start, so that the panel
+    // never reflows while the state and the weight change.
+    lblEstadoBalanca->setMinimumWidth(lblEstadoBalanca->fontMetrics().horizontalAdvance(Texto(EstadoBalanca::SemComunicacao)) + 4);
+    lblPesoBruto->setMinimumWidth(lblPesoBruto->fontMetrics().horizontalAdvance(QStringLiteral("888.888")) + 8);
+
     auto* esquerda = new QVBoxLayout;
     esquerda->addWidget(Label21);
     esquerda->addStretch();

@@ -29,6 +29,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -430,6 +431,8 @@ TEST_F(Detalhe, CaptureWithoutAStableWeightWarnsAndRecordsNothing)
 {
     const QString aguarde = QStringLiteral("Peso instável ou sem comunicação com a balança. Aguarde a estabilização.");
     const QString fotos = qEnvironmentVariable("VISOR_SCREENSHOTS");
+    if (!fotos.isEmpty())
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); // as the plant reads it
     auto indicador = std::make_unique<QTcpServer>();
     ASSERT_TRUE(EscutarPortaBaixa(*indicador));
     const quint16 porta = indicador->serverPort();
@@ -441,8 +444,10 @@ TEST_F(Detalhe, CaptureWithoutAStableWeightWarnsAndRecordsNothing)
         auto& f = *form;
         TCapturaBalanca& c = f.Captura();
         auto foto = [&](const char* nome) {
-            if (!fotos.isEmpty())
-                w.grab().save(QDir(fotos).filePath(QLatin1String(nome)));
+            if (fotos.isEmpty())
+                return;
+            QTest::qWait(50); // the layout settles
+            w.grab().save(QDir(fotos).filePath(QLatin1String(nome)));
         };
         auto estado = [&](EstadoBalanca e, int ms = 3000) {
             return QTest::qWaitFor([&] { return c.Estado() == e; }, ms);
@@ -535,6 +540,7 @@ TEST_F(Detalhe, CaptureWithoutAStableWeightWarnsAndRecordsNothing)
         return 0;
     });
     form->NovoRegistro(q);
+    QLocale::setDefault(QLocale::c());
     EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join(QLatin1Char('|')).toStdString();
 }
 

@@ -173,8 +173,11 @@ std::function<double()> AbrirFormulario()
         return {};
     Database1().Bind(db);
     QSqlQuery w(db);
-    w.exec(QStringLiteral("SELECT id_pesagem, codigo_empresa, CAST(data_criacao AS date), id_categoria_pesagem"
-                          "  FROM zanto_pec.pesagem WHERE COALESCE(cancelado, 0) = 0 ORDER BY id_pesagem DESC LIMIT 1"));
+    // The weighing bench_detail opens: the newest closed one of category 1 with loading lists.
+    w.exec(QStringLiteral("SELECT p.id_pesagem, p.codigo_empresa, CAST(p.data_criacao AS date), 1 FROM zanto_pec.pesagem p"
+                          " WHERE p.id_categoria_pesagem = 1 AND p.peso_bruto <> 0 AND p.tara <> 0"
+                          "   AND EXISTS (SELECT 1 FROM zanto_ven.romaneio r WHERE r.id_pesagem = p.id_pesagem)"
+                          " ORDER BY p.id_pesagem DESC LIMIT 1"));
     if (!w.next())
         return {};
     struct Estado {
@@ -190,7 +193,7 @@ std::function<double()> AbrirFormulario()
     e->id = w.value(0).toLongLong();
     SetUpMainTable(e->mainTable, e->upd);
     SetMainTableDisplayFormats(e->mainTable);
-    SetMainTableParams(e->mainTable, QStringLiteral("P"), w.value(1).toLongLong(), w.value(2).toDate(),
+    SetMainTableParams(e->mainTable, QStringLiteral("F"), w.value(1).toLongLong(), w.value(2).toDate(),
                        w.value(2).toDate(), w.value(3).toLongLong());
     e->qPeso.SetSQL(PesoRomaneioSQL());
     e->qFrota.SetSQL(PesoTipoFrotaSQL());

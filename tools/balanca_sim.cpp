@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -229,12 +230,31 @@ private:
     bool mudo = false;
 };
 
+// SIGTERM, SIGINT and SIGHUP end the event loop like "sair" does, so the FIFO is removed.
+int sinais[2] = {-1, -1};
+void AoSinal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(sinais[1], &c, 1);
+}
+void TerminarPorSinal(QCoreApplication& app)
+{
+    if (::pipe2(sinais, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* n = new QSocketNotifier(sinais[0], QSocketNotifier::Read, &app);
+    QObject::connect(n, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction sa {};
+    sa.sa_handler = AoSinal;
+    for (int s : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(s, &sa, nullptr);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("balanca-sim"));
+    TerminarPorSinal(app);
 
     QCommandLineParser op;
     op.setApplicationDescription(QStringLiteral(

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 #include "support/toledo.h"
 
@@ -186,7 +188,8 @@ protected:
         sim_.setProgram(exe);
         sim_.setArguments({QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:%1").arg(porta_), QStringLiteral("--serial"),
                            QStringLiteral("--manual"), QStringLiteral("12340"), QStringLiteral("--fps"),
-                           QStringLiteral("50"), QStringLiteral("--checksum")});
+                           QStringLiteral("50"), QStringLiteral("--checksum"), QStringLiteral("--controle"),
+                           controle_.filePath(QStringLiteral("balanca-sim.ctl"))});
         sim_.start();
         ASSERT_TRUE(sim_.waitForStarted(5000));
         // The first lines name the lines it serves.
@@ -216,6 +219,7 @@ protected:
         return p;
     }
 
+    QTemporaryDir controle_;
     QProcess sim_;
     QString saida_;
     QString serial_;
@@ -240,6 +244,38 @@ TEST_F(Programa, ServesAWeighingFormOverTcpAndTakesCommands)
     }, 5000));
     sim_.write("peso 15000\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return c.Numero == 15000; }, 5000));
+}
+
+TEST_F(Programa, TakesCommandsFromItsControlFifoWhileItsInputIsClosed)
+{
+    // As the demo runs it: standard input closed, commands written into the FIFO by
+    // scripts/sim, one writer after another.
+    sim_.closeWriteChannel();
+    QWidget form;
+    TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
+    TParametrizacaoPeriferico p = Demo();
+    p.balancaComunicacao = QStringLiteral("I");
+    c.DefinirParametrizacao(p);
+    c.ExibirFormularioPesagem(QVariant());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.Numero == 12340; }, 5000));
+    const QString fifo = controle_.filePath(QStringLiteral("balanca-sim.ctl"));
+    auto comando = [&](const QByteArray& linha) {
+        QFile f(fifo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(linha);
+    };
+    comando("peso 18340\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.PesoAtual() == 18340; }, 5000));
+    comando("pausa\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.Estado() == EstadoBalanca::SemComunicacao; }, 5000));
+    comando("retoma\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.PesoAtual() == 18340; }, 8000));
+    c.FecharFormulario();
+    // It stops cleanly when told so, taking its FIFO with it.
+    comando("sair\n");
+    EXPECT_TRUE(sim_.waitForFinished(3000));
+    EXPECT_EQ(sim_.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(fifo));
 }
 
 TEST_F(Programa, ServesAWeighingFormOverItsSerialLine)

@@ -98,15 +98,7 @@ quint16 PortaLivre()
     return p < 32768 ? p : quint16(24000 + QCoreApplication::applicationPid() % 5000);
 }
 
-TParametrizacaoPeriferico Tcp(quint16 porta)
-{
-    TParametrizacaoPeriferico p = ToledoGenerico(QStringLiteral(" "));
-    p.balancaComunicacao = QStringLiteral("I");
-    p.balancaIP = QStringLiteral("127.0.0.1");
-    p.balancaIpPortaConfigurada = porta;
-    p.balancaIpPorta = qint16(porta);
-    return p;
-}
+TParametrizacaoPeriferico Tcp(quint16 porta) { return ToledoLoopback(QStringLiteral("0"), porta); }
 
 double AbrirDesligado()
 {
@@ -137,9 +129,7 @@ double QuedaReligacao()
     });
     QWidget form;
     TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
-    TParametrizacaoPeriferico p = Tcp(porta);
-    p.CaracterEstab = QStringLiteral("0");
-    c.DefinirParametrizacao(p);
+    c.DefinirParametrizacao(Tcp(porta));
     c.ExibirFormularioPesagem(QVariant());
     envio.start(100);
     if (!EsperarAte([&] { return c.PesoAtual().has_value(); }, 5000))

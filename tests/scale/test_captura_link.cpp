@@ -47,6 +47,11 @@ protected:
         p.TempoSemLeitura = 400;
         return p;
     }
+    void Abrir(const TParametrizacaoPeriferico& p)
+    {
+        c.DefinirParametrizacao(p);
+        c.ExibirFormularioPesagem(QVariant());
+    }
     // Writes and waits until the capture has processed `quantas` more readings.
     void Enviar(PseudoTerminal& pty, const QByteArray& dados, int quantas = 1)
     {
@@ -100,13 +105,9 @@ TEST_F(CapturaLink, KilledTcpIndicatorGoesOutOfCommunicationAndIsReconnected)
     auto servidor = std::make_unique<QTcpServer>();
     ASSERT_TRUE(Escutar(*servidor));
     const quint16 porta = servidor->serverPort();
-    TParametrizacaoPeriferico p = Serial(QString());
-    p.balancaComunicacao = QStringLiteral("I");
-    p.balancaIP = QStringLiteral("127.0.0.1");
-    p.balancaIpPortaConfigurada = porta;
-    p.balancaIpPorta = qint16(porta);
-    c.DefinirParametrizacao(p);
-    c.ExibirFormularioPesagem(QVariant());
+    TParametrizacaoPeriferico p = ToledoLoopback(QStringLiteral("0"), porta);
+    p.TempoSemLeitura = 400;
+    Abrir(p);
     QTcpSocket* indicador = Aceitar(*servidor);
     ASSERT_NE(indicador, nullptr);
     indicador->write(QuadroToledo(35000, false));
@@ -147,8 +148,7 @@ TEST_F(CapturaLink, SerialIndicatorSilentOrGoneGoesOutOfCommunicationAndComesBac
     auto pty = std::make_unique<PseudoTerminal>();
     ASSERT_TRUE(pty->ok());
     ASSERT_TRUE(QFile::link(pty->slave(), nome));
-    c.DefinirParametrizacao(Serial(nome));
-    c.ExibirFormularioPesagem(QVariant());
+    Abrir(Serial(nome));
     ASSERT_TRUE(c.Porta().Connected());
     Enviar(*pty, QuadroToledo(20000, false));
     EXPECT_EQ(c.PesoAtual(), 20000);
@@ -181,8 +181,7 @@ struct QuadroDanificado {
 TEST_F(CapturaLink, DamagedFramesAfterMotionNeverBecomeNumero)
 {
     PseudoTerminal pty;
-    c.DefinirParametrizacao(Serial(pty.slave()));
-    c.ExibirFormularioPesagem(QVariant());
+    Abrir(Serial(pty.slave()));
     const QuadroDanificado casos[] = {
         {"bad_digit", QByteArray("\x02" "10003I000000000\r")},
         {"cut_frame", QByteArray("\x02" "1000310\r")},
@@ -207,8 +206,7 @@ TEST_F(CapturaLink, DamagedFramesAfterMotionNeverBecomeNumero)
 TEST_F(CapturaLink, ToledoChecksumVerifiedAndABadFrameDiscarded)
 {
     PseudoTerminal pty;
-    c.DefinirParametrizacao(Serial(pty.slave()));
-    c.ExibirFormularioPesagem(QVariant());
+    Abrir(Serial(pty.slave()));
     Enviar(pty, ComChecksum(QuadroToledo(20000, false)));
     EXPECT_EQ(c.PesoAtual(), 20000);
 
@@ -234,8 +232,7 @@ TEST_F(CapturaLink, PacingQueueNeverOutlivesAStableClear)
     PseudoTerminal pty;
     TParametrizacaoPeriferico p = Serial(pty.slave());
     p.TempoEspera = 50;
-    c.DefinirParametrizacao(p);
-    c.ExibirFormularioPesagem(QVariant());
+    Abrir(p);
 
     // A burst: the truck's stable weight many times, then the scale empty and moving.
     QByteArray rajada;
@@ -260,8 +257,7 @@ TEST_F(CapturaLink, ItemDialogHandOverClearsFramerAndQueue)
     PseudoTerminal pty;
     TParametrizacaoPeriferico p = Serial(pty.slave());
     p.TempoEspera = 200;
-    c.DefinirParametrizacao(p);
-    c.ExibirFormularioPesagem(QVariant());
+    Abrir(p);
     Enviar(pty, QuadroToledo(12000, false));
     const QByteArray quadro = QuadroToledo(15000, false);
     // Half a frame in the framer and a whole one waiting for its turn.

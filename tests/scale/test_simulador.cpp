@@ -227,7 +227,7 @@ protected:
     PromptScript prompts_;
 };
 
-TEST_F(Programa, ServesAWeighingFormOverTcpAndTakesCommands)
+TEST_F(Programa, ServesAWeighingFormOverTcpAndTakesCommandsFromItsInputAndItsFifo)
 {
     QWidget form;
     TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
@@ -244,20 +244,10 @@ TEST_F(Programa, ServesAWeighingFormOverTcpAndTakesCommands)
     }, 5000));
     sim_.write("peso 15000\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return c.Numero == 15000; }, 5000));
-}
 
-TEST_F(Programa, TakesCommandsFromItsControlFifoWhileItsInputIsClosed)
-{
-    // As the demo runs it: standard input closed, commands written into the FIFO by
-    // scripts/sim, one writer after another.
+    // As the demo runs it: standard input closed, commands written into the FIFO (by
+    // scripts/sim), one writer after another.
     sim_.closeWriteChannel();
-    QWidget form;
-    TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
-    TParametrizacaoPeriferico p = Demo();
-    p.balancaComunicacao = QStringLiteral("I");
-    c.DefinirParametrizacao(p);
-    c.ExibirFormularioPesagem(QVariant());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return c.Numero == 12340; }, 5000));
     const QString fifo = controle_.filePath(QStringLiteral("balanca-sim.ctl"));
     auto comando = [&](const QByteArray& linha) {
         QFile f(fifo);

@@ -68,15 +68,7 @@ UPDATE zanto.config_zanto SET arquivo_balancao = NULL, utiliza_validacao_carga_e
 
 QByteArray Toledo(int peso, bool movimento) { return QuadroToledo(peso, movimento); }
 
-TParametrizacaoPeriferico ToledoTcp(quint16 porta)
-{
-    TParametrizacaoPeriferico p = ToledoGenerico(QStringLiteral("0"));
-    p.balancaComunicacao = QStringLiteral("I");
-    p.balancaIP = QStringLiteral("127.0.0.1");
-    p.balancaIpPortaConfigurada = porta;
-    p.balancaIpPorta = qint16(porta);
-    return p;
-}
+TParametrizacaoPeriferico ToledoTcp(quint16 porta) { return ToledoLoopback(QStringLiteral("0"), porta); }
 
 class Detalhe : public DatabaseTest {
 protected:

@@ -27,6 +27,17 @@ inline TParametrizacaoPeriferico ToledoGenerico(const QString& estavel)
     return p;
 }
 
+// The same, over TCP to a loopback port.
+inline TParametrizacaoPeriferico ToledoLoopback(const QString& estavel, quint16 porta)
+{
+    TParametrizacaoPeriferico p = ToledoGenerico(estavel);
+    p.balancaComunicacao = QStringLiteral("I");
+    p.balancaIP = QStringLiteral("127.0.0.1");
+    p.balancaIpPortaConfigurada = porta;
+    p.balancaIpPorta = qint16(porta);
+    return p;
+}
+
 // A frame of a kg indicator: status B '0' when stable, '8' (motion bit) while moving.
 inline QByteArray QuadroToledo(int peso, bool movimento)
 {

@@ -279,6 +279,7 @@ void TCapturaBalanca::LimparEntrada()
     // the one that cleared them.
     comDataPacket_->Limpar();
     framerTcp_.Limpar();
+    Pesagem.StringLida.clear(); // what the older routine gathers, the same way
     ++geracaoTcp_;
     if (ssClientBalanca_ && ssClientBalanca_->bytesAvailable() > 0)
         ssClientBalanca_->readAll();

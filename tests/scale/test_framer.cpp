@@ -81,3 +81,33 @@ TEST(FramerLimite, NoiseWithoutStartIsNotKept)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FramerByteAposFim, CheckByteTravelsWithItsPacketOnceTheLineSendsOne)
+{
+    // Without a byte after CR yet, packets go at their CR. Once a byte follows a CR, it is
+    // the packet's check byte, and each later packet waits for it, however the reads split.
+    const QByteArray fluxo("\x02" "12\r" "\x02" "34\r" "K" "\x02" "56\r" "L" "\x02" "78\r" "\x02");
+    const QList<QByteArray> esperados{"\x02" "12\r", "\x02" "34\rK", "\x02" "56\rL", "\x02" "78\r"};
+    for (qsizetype corte = 0; corte <= fluxo.size(); ++corte) {
+        PacketFramer f;
+        f.DefinirDelimitadores("\x02", "\r");
+        f.ByteAposFim = true;
+        // Until the line has sent a check byte, a packet whose read ends at its CR goes at once,
+        // and the byte that follows is dropped as noise before the next start.
+        QList<QByteArray> e = esperados;
+        if (corte == 8)
+            e[1] = "\x02" "34\r";
+        EXPECT_EQ(Enquadrar(f, {fluxo.left(corte), fluxo.mid(corte)}), e) << "cut " << corte;
+        EXPECT_TRUE(f.ByteAposFimVisto());
+    }
+    // Once seen, a packet at the end of a read waits for the byte after its CR.
+    PacketFramer f;
+    f.DefinirDelimitadores("\x02", "\r");
+    f.ByteAposFim = true;
+    EXPECT_EQ(Enquadrar(f, {QByteArray("\x02" "12\r" "K" "\x02" "34\r")}), QList<QByteArray>{"\x02" "12\rK"});
+    EXPECT_EQ(Enquadrar(f, {QByteArray("M")}), QList<QByteArray>{"\x02" "34\rM"});
+}
+
+} // namespace

@@ -151,6 +151,25 @@ void TCapturaBalanca::DepoisDoFormularioItem()
     AbrirComunicacaoBalanca();
 }
 
+void TCapturaBalanca::ConfigurarPorta(const std::function<void(ComPort&)>& configurar)
+{
+    if (!Serial()) {
+        configurar(*comPort_);
+        return;
+    }
+    const bool desejado = linkDesejado_;
+    Desligar(); // no reconnection behind the set-up dialog's back
+    LimparEntrada();
+    Numero = 0;
+    MostrarEstado(EstadoBalanca::SemComunicacao);
+    configurar(*comPort_);
+    linkDesejado_ = desejado;
+    if (comPort_->Connected())
+        LinkAberto();
+    else if (linkDesejado_)
+        AgendarReligar();
+}
+
 void TCapturaBalanca::AbrirComunicacaoBalanca()
 {
     if (tipo_ == Formulario::Item)

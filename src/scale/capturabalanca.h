@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <deque>
+#include <functional>
 #include <optional>
 
 class QFrame;
@@ -75,6 +76,10 @@ public:
     // Around the item dialog of a weighing detail form: free the serial port, then reopen.
     void AntesDoFormularioItem();
     void DepoisDoFormularioItem();
+
+    // The port set-up button: `configurar` closes the serial port, sets it up and opens it
+    // again; the capture stands aside meanwhile and starts afresh on the reopened port.
+    void ConfigurarPorta(const std::function<void(ComPort&)>& configurar);
 
     // --- the operations of the form
     void AbrirComunicacaoBalanca();

@@ -346,7 +346,7 @@ void TF_BalancaDetalhe::B_NovoClick()
 void TF_BalancaDetalhe::SpeedButton3Click()
 {
     if (lista_ && lista_->parametroPeriferico)
-        ConfigurarPortaBalanca(captura_->Porta(), *lista_->parametroPeriferico);
+        captura_->ConfigurarPorta([this](ComPort& porta) { ConfigurarPortaBalanca(porta, *lista_->parametroPeriferico); });
 }
 
 // ------------------------------------------------------------------ capture-button refresh

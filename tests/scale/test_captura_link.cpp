@@ -6,6 +6,7 @@
 
 #include "framework/forms/prompt.h"
 #include "scale/capturabalanca.h"
+#include "scale/configurarporta.h"
 #include "support/toledo.h"
 
 #include <QDir>
@@ -276,6 +277,28 @@ TEST_F(CapturaLink, ItemDialogHandOverClearsFramerAndQueue)
     const int antes = processadas_;
     Enviar(pty, quadro.mid(9) + QuadroToledo(16000, false));
     EXPECT_EQ(processadas_, antes + 1);
+    EXPECT_EQ(c.PesoAtual(), 16000);
+}
+
+TEST_F(CapturaLink, PortSetUpStartsAfreshOnTheReopenedPort)
+{
+    PseudoTerminal pty;
+    TParametrizacaoPeriferico p = Serial(pty.slave());
+    p.TempoEspera = 200;
+    Abrir(p);
+    Enviar(pty, QuadroToledo(12000, false));
+    ASSERT_TRUE(pty.write(QuadroToledo(13000, false) + QuadroToledo(15000, false).left(9)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.LeiturasPendentes() == 1; }, 3000));
+
+    // "&Configurar" with the dialog confirmed as it stands: the port is closed and reopened.
+    bool dialogo = false;
+    c.ConfigurarPorta([&](ComPort& porta) { ConfigurarPortaBalanca(porta, p, [&](ComPort&) { dialogo = true; }); });
+    EXPECT_TRUE(dialogo);
+    EXPECT_TRUE(c.Porta().Connected());
+    EXPECT_EQ(c.LeiturasPendentes(), 0);
+    EXPECT_TRUE(c.Pacotes().Framer().Pendente().isEmpty());
+    EXPECT_EQ(c.PesoAtual(), std::nullopt);
+    Enviar(pty, QuadroToledo(16000, false));
     EXPECT_EQ(c.PesoAtual(), 16000);
 }
 

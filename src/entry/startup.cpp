@@ -9,6 +9,7 @@
 #include "session/utils.h"
 
 #include <QApplication>
+#include <memory>
 
 TF_Balanca* F_Balanca = nullptr;
 
@@ -49,32 +50,39 @@ bool RelogioAceitavel(const QDateTime& servidor, const QDateTime& local)
 
 bool ExFBalancao(bool modal, QDateTime local)
 {
-    auto* list = new TF_Balanca();
-    F_Balanca = list;
+    // The list is freed on every way out of a modal showing, and when the clock cannot be
+    // read; a non-modal list frees itself when the user closes it.
+    std::unique_ptr<TF_Balanca> list(new TF_Balanca());
+    F_Balanca = list.get();
+    struct Forget {
+        TF_Balanca* list;
+        ~Forget()
+        {
+            if (F_Balanca == list)
+                F_Balanca = nullptr;
+        }
+    } forget{list.get()};
     const QDateTime server = DataHoraServidor();
     if (!local.isValid())
         local = QDateTime::currentDateTime();
     if (!modal) {
-        list->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(list, &QObject::destroyed, [list] {
-            if (F_Balanca == list)
+        TF_Balanca* shown = list.release();
+        forget.list = nullptr;  // the global stays with the list shown
+        shown->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(shown, &QObject::destroyed, [shown] {
+            if (F_Balanca == shown)
                 F_Balanca = nullptr;
         });
-        list->show();
+        shown->show();
         return true;
     }
-    bool shown = false;
     if (!RelogioAceitavel(server, local)) {
         Prompt(PromptIcon::Warning, DefaultCaption(PromptIcon::Warning),
                QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
-    } else {
-        ShowModal(*list);
-        shown = true;
+        return false;
     }
-    if (F_Balanca == list)
-        F_Balanca = nullptr;
-    delete list;
-    return shown;
+    ShowModal(*list);
+    return true;
 }
 
 void LibraryExit()

@@ -208,7 +208,7 @@ bool AbrirPortaBalanca(ClienteTcpBalanca& cliente, const TParametrizacaoPeriferi
     if (cliente.state() == QAbstractSocket::UnconnectedState &&
         cliente.error() != QAbstractSocket::UnknownSocketError) {
         Advertir(QStringLiteral("Não foi possível abrir a porta de comunicação \"") + cliente.Host +
-                 u':' + QString::number(cliente.Port) + u'\n' + cliente.errorString());
+                 u':' + QString::number(cliente.Port) + u'\r' + cliente.errorString());
         return false;
     }
     return true;

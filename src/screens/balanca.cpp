@@ -42,6 +42,7 @@ TF_Balanca::~TF_Balanca() = default;
 
 void TF_Balanca::FormCreate()
 {
+    SetKeyPreview(true);  // Enter moves through the selectors as Tab does
     SetUpMainTable(*MainTable, *UPD_MainTable);
     SetMainTableDisplayFormats(*MainTable);
     // Until the first search the list is bound to nothing and lists nothing.
@@ -159,7 +160,6 @@ void TF_Balanca::FormShow()
     B_LocalizaClick();
     CheckBox3->setVisible(ValorConfiguracao(QStringLiteral("CALCULO_FATURAMENTO")).toString() ==
                           QLatin1String("METODO_C"));
-    btnCancela->setEnabled(CancelaHabilitado(AbaAtiva()));
 }
 
 void TF_Balanca::FormClose()
@@ -209,16 +209,17 @@ void TF_Balanca::B_LocalizaClick()
 void TF_Balanca::Ativa_Desativa_Botoes()
 {
     TF_EntryGrid5::Ativa_Desativa_Botoes();
-    // Only pending weighings are deleted; closed ones are cancelled instead.
+    // Only pending weighings are deleted; closed ones are cancelled instead. Both follow the
+    // tab shown, also when the program chose it (a closing detail form, a cancellation).
     B_Exclui->setEnabled(ExcluiHabilitado(AbaAtiva(), MainTable->RecordCount(), NoDelete()));
     Exclui1->setEnabled(B_Exclui->isEnabled());
+    btnCancela->setEnabled(CancelaHabilitado(AbaAtiva()));
 }
 
 void TF_Balanca::PageControl1Change()
 {
     B_LocalizaClick();
     Ativa_Desativa_Botoes();
-    btnCancela->setEnabled(CancelaHabilitado(AbaAtiva()));
 }
 
 void TF_Balanca::DBLookupComboBox1CloseUp()
@@ -356,6 +357,9 @@ void TF_Balanca::btnCancelaClick()
     cancela.SetParam(QStringLiteral("USUARIO"), UsuarioAtual());
     cancela.SetParam(QStringLiteral("ID_PESAGEM"), numero);
     cancela.ExecSQL();
+    // A weighing that another station removed meanwhile is not cancelled: that is no success.
+    if (cancela.RowsAffected() < 1)
+        throw Error(ErroCancelamentoSemPesagem(numero));
     SharedConnection& db = Database1();
     if (db.InTransaction())
         db.Commit();

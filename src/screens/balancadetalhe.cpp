@@ -157,7 +157,6 @@ void TF_BalancaDetalhe::mostrarJustificativa(bool editavel)
 void TF_BalancaDetalhe::FormShow()
 {
     TCF_BalancaDetalhe::FormShow();                                   // 1
-    vinculos_->DefinirQuery(MainTable);
     if (lista_ && lista_->nDiferencaPeso)
         *lista_->nDiferencaPeso = 0;                                  // 2
     Q_UF->Close();                                                    // 3
@@ -168,6 +167,8 @@ void TF_BalancaDetalhe::FormShow()
         for (Q_UF->First(); !Q_UF->Eof(); Q_UF->Next())
             cmbUF->addItem(Q_UF->AsString(QStringLiteral("UF")));
     }
+    // The row is shown once the state list is filled, so that its state code finds its entry.
+    vinculos_->DefinirQuery(MainTable);
     Label10->setText(FormatarCarga(0));                               // 4
     Label11->setText(FormatarCarga(0));
     if (lista_ && lista_->Q_PesoRomaneio)                             // 5
@@ -308,6 +309,19 @@ void TF_BalancaDetalhe::aplicarBloqueio()
     for (QWidget* w : std::initializer_list<QWidget*>{Panel10, pnlPesagens, pnlDadosAdicionais, pnlDocumentoControle,
                                                       pnlItemPesagem})
         HabilitarControles(w, liberar);
+    // A cancelled weighing is only looked at: every panel is locked and nothing can be saved.
+    // The panels a departed truck keeps open (tare, grain classification) are locked with it
+    // and unlocked again by the next weighing.
+    for (QWidget* w : std::initializer_list<QWidget*>{PnlTaraVeiculo, pnlDadosClassificacaoGraos})
+        if (cancelado || bloqueadoCancelado_)
+            HabilitarControles(w, !cancelado);
+    if (cancelado || bloqueadoCancelado_) {
+        for (QWidget* b : std::initializer_list<QWidget*>{B_Grava, B_Novo})
+            b->setEnabled(!cancelado);
+        for (QAction* a : std::initializer_list<QAction*>{Grava1, Novo1})
+            a->setEnabled(!cancelado);
+    }
+    bloqueadoCancelado_ = cancelado;
 }
 
 // ------------------------------------------------------------------ activation, closing, saving
@@ -334,6 +348,15 @@ void TF_BalancaDetalhe::B_GravaClick()
     TCF_BalancaDetalhe::B_GravaClick();
     if (MainTable->AsFloat(F::PesoBruto) > 0 && MainTable->AsFloat(F::Tara) > 0)
         AtualizarBotoesCaptura(ModoBotoes::Ambos);
+}
+
+void TF_BalancaDetalhe::Grava()
+{
+    // A tare changed after the gross weight changes the net weight, and with it the
+    // difference from the loading lists; it is computed again from what is about to be saved.
+    if (editando())
+        diferenca_peso(MainTable->AsFloat(F::Liquido), MainTable->AsFloat(F::NumeroPesagem));
+    TCF_BalancaDetalhe::Grava();
 }
 
 void TF_BalancaDetalhe::B_NovoClick()

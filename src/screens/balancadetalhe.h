@@ -51,6 +51,8 @@ public:
     void FormClose(bool& CanClose) override;
     void B_GravaClick() override;
     void B_NovoClick() override;
+    // Every save: the loaded-weight difference the list records is that of the row as saved.
+    void Grava() override;
 
     void SpeedButton1Click();
     void SpeedButton2Click();
@@ -90,6 +92,7 @@ private:
     bool editando() const;
 
     TContextoLista* lista_ = nullptr;
+    bool bloqueadoCancelado_ = false;  // the last opening locked a cancelled weighing
     TCapturaBalanca* captura_;
     TVinculosCampos* vinculos_;
 };

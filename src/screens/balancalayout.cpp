@@ -64,9 +64,9 @@ TCF_Balanca::TCF_Balanca(QWidget* parent) : TF_EntryGrid5(parent)
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
     DBLookupComboBox1->setMinimumWidth(260);
     Label2 = new QLabel(QStringLiteral("Data"), Panel_Selecao);
-    AdrockDateTimeEdit1 = new DateEdit(Panel_Selecao);
+    AdrockDateTimeEdit1 = new DateEdit(Panel_Selecao, DateEdit::Formato::Data);
     AdrockDateTimeEdit1->setObjectName(QStringLiteral("AdrockDateTimeEdit1"));
-    AdrockDateTimeEdit2 = new DateEdit(Panel_Selecao);
+    AdrockDateTimeEdit2 = new DateEdit(Panel_Selecao, DateEdit::Formato::Data);
     AdrockDateTimeEdit2->setObjectName(QStringLiteral("AdrockDateTimeEdit2"));
     Label3 = new QLabel(QStringLiteral("Categoria"), Panel_Selecao);
     DBLookupComboBox2 = new BalancaLookup(Q_Categoria, QStringLiteral("ID_CATEGORIA_PESAGEM"),

@@ -24,7 +24,9 @@ void TVinculosCampos::DefinirQuery(Query* query)
         conexoes_ << connect(query_, &Query::rowChanged, this, recarregar)
                   << connect(query_, &Query::scrolled, this, recarregar)
                   << connect(query_, &Query::opened, this, recarregar)
-                  << connect(query_, &Query::resetDone, this, recarregar);
+                  << connect(query_, &Query::resetDone, this, recarregar)
+                  << connect(query_, &Query::fieldChanged, this,
+                             [this](int, const QString& campo) { campoAlterado(campo); });
     }
     Carregar();
 }
@@ -77,6 +79,21 @@ QString TVinculosCampos::Campo(QWidget* control) const
 bool TVinculosCampos::editavel() const
 {
     return query_ && (query_->GetState() == Query::State::Edit || query_->GetState() == Query::State::Insert);
+}
+
+void TVinculosCampos::campoAlterado(const QString& campo)
+{
+    if (gravando_)
+        return;
+    // The pending typing is dropped, so that the row change that follows shows the value.
+    for (const Vinculo& v : vinculos_) {
+        if (!v.control || v.campo.compare(campo, Qt::CaseInsensitive) != 0)
+            continue;
+        if (v.tipo == Tipo::Edit)
+            static_cast<QLineEdit*>(v.control.data())->setModified(false);
+        else if (v.tipo == Tipo::Memo)
+            static_cast<QPlainTextEdit*>(v.control.data())->document()->setModified(false);
+    }
 }
 
 void TVinculosCampos::Carregar()
@@ -208,6 +225,11 @@ void TVinculosCampos::gravar(const Vinculo& v)
         (query_->Kind(v.campo) == FieldKind::Float || query_->Kind(v.campo) == FieldKind::Integer) &&
         atual.toDouble() == valor.toDouble())
         return;
+    gravando_ = true;
+    const struct Fim {
+        bool& f;
+        ~Fim() { f = false; }
+    } fim{gravando_};
     query_->SetValue(v.campo, valor);
 }
 

@@ -33,7 +33,9 @@ public:
     void Lista(QComboBox* combo, const QString& campo);
     void Data(DateEdit* editor, const QString& campo);
 
-    // Shows every control's field again (a control being typed into keeps its text).
+    // Shows every control's field again. A control being typed into keeps its text, unless
+    // its own field was written meanwhile by anything but the control (a weight captured
+    // from the scale): what was written wins over what was being typed.
     void Carregar();
     // Writes a control's pending text to the row (as leaving it would).
     void Gravar(QWidget* control);
@@ -57,6 +59,9 @@ private:
 
     QPointer<Query> query_;
     QList<Vinculo> vinculos_;
+    void campoAlterado(const QString& campo);
+
     bool carregando_ = false;
+    bool gravando_ = false;
     QList<QMetaObject::Connection> conexoes_;
 };

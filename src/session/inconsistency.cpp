@@ -3,13 +3,12 @@
 #include "framework/db/query.h"
 #include "framework/db/querymodel.h"
 #include "framework/forms/guard.h"
+#include "framework/forms/toolbar.h"
 #include "session/reportinconsistencia.h"
 #include "session/utils.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPrinter>
-#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -26,7 +25,7 @@ QStringList TF_ProcessarContabilizacaoInconsistencia::ColumnFields()
 }
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
-    : QDialog(parent)
+    : TF_Single_Form5(parent)
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
@@ -44,7 +43,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
   FROM zanto_fis.inconsistencia_contabilizacao
  ORDER BY data, especie)sql"));
 
-    Grid = new QTableView(this);
+    Grid = new QTableView(ClientArea());
     Grid->setObjectName(QStringLiteral("cxGrid1"));
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -54,16 +53,12 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     model->SetReadOnly(true);
     Grid->setModel(model);
 
-    B_Imprime = new QPushButton(QStringLiteral("&Imprime"), this);
-    B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
-    B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
-    connect(B_Imprime, &QPushButton::clicked, this, [this] { Guard([this] { B_ImprimeClick(); }); });
+    B_Imprime = ToolBar()->AddButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                                     QStringLiteral("Imprimir o relatório"), Glyph::Print, B_Sair);
+    connect(B_Imprime, &QAbstractButton::clicked, this, GuardedSlot([this] { B_ImprimeClick(); }));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(B_Imprime);
-    buttons->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(buttons);
+    auto* layout = new QVBoxLayout(ClientArea());
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(Grid, 1);
 
     Empresa = NomeEmpresa(EmpresaAtual());

@@ -149,8 +149,13 @@ void HabilitarControles(QWidget* container, bool habilitar)
         auto* control = qobject_cast<QWidget*>(child);
         if (!control || control->isWindow())
             continue;
-        if (!isCompositeControl(control) && !control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
+        // A panel is walked into but keeps its own state: a panel the form switched off (the
+        // check-weighing panel without the right, the item buttons of a weighed truck) stays
+        // off, and with it everything inside.
+        if (!isCompositeControl(control) && !control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) {
             HabilitarControles(control, habilitar);
+            continue;
+        }
         if (auto* edit = qobject_cast<QLineEdit*>(control))
             edit->setReadOnly(!habilitar);  // stays enabled so its text can be read and copied
         else

@@ -19,6 +19,9 @@ QVariant ValorConfiguracao(const QString& coluna);  // null when the table has n
 double ProximoSequencial(const QString& sequencia);
 bool UsuarioPossuiPapel(const QString& papel);
 QString NomeEstacao();
+// Locks (false) or unlocks (true) the controls inside a container: line edits become read-only
+// or writable, other controls disabled or enabled; panels inside are walked into, never
+// switched themselves.
 void HabilitarControles(QWidget* container, bool habilitar);
 QString LerParametrosSessao();
 

@@ -138,6 +138,11 @@ QString PerguntaCancelamento(qlonglong numero)
     return QStringLiteral("Confirma o cancelamento da Pesagem %1?").arg(numero);
 }
 
+QString ErroCancelamentoSemPesagem(qlonglong numero)
+{
+    return QStringLiteral("A Pesagem %1 não foi cancelada: ela não foi encontrada.").arg(numero);
+}
+
 QString AvisoRomaneio(const QString& romaneio)
 {
     return QStringLiteral("Não foi possível cancelar a Pesagem porque ela já está vinculada ao Romaneio %1!").arg(romaneio);

@@ -43,6 +43,8 @@ QStringList BandasDaAba(AbaBalanca aba);
 
 // The messages of the cancellation.
 QString PerguntaCancelamento(qlonglong numero);
+// The error of a cancellation whose update found no weighing to cancel.
+QString ErroCancelamentoSemPesagem(qlonglong numero);
 QString AvisoRomaneio(const QString& romaneio);
 QString AvisoRecepcao(const QString& recepcao);
 QString AvisoNotaSaida(const QString& nota, const QDateTime& emissao);

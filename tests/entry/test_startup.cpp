@@ -1,10 +1,13 @@
 #include "entry/startup.h"
+#include "framework/db/connection.h"
+#include "framework/db/query.h"
 #include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
 #include "screens/balanca.h"
 #include "session/datamodule.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -127,4 +130,31 @@ TEST_F(StartupTest, ModalListRefusedBeyondThreeHoursNonModalOpensAnyway)
     EXPECT_TRUE(F_Balanca->isVisible());
     delete F_Balanca;
     EXPECT_EQ(F_Balanca, nullptr);
+}
+
+TEST_F(StartupTest, AListWhoseClockCannotBeReadIsFreed)
+{
+    DBSyncWith(db->connection());
+    // A failed statement aborts the transaction: the clock query that follows fails too.
+    SharedConnection& connection = Database1();
+    connection.StartTransaction();
+    try {
+        Query broken;
+        broken.SetSQL(QStringLiteral("SELECT 1 / 0"));
+        broken.Open();
+    } catch (const std::exception&) {
+    }
+    for (bool modal : {true, false}) {
+        ModalScript never([](QWidget&) {
+            ADD_FAILURE() << "the list is not shown";
+            return 0;
+        });
+        EXPECT_ANY_THROW(ExFBalancao(modal, QDateTime::currentDateTime())) << modal;
+        EXPECT_EQ(F_Balanca, nullptr) << modal;
+        int lists = 0;
+        for (QWidget* w : QApplication::allWidgets())
+            lists += qobject_cast<TF_Balanca*>(w) ? 1 : 0;
+        EXPECT_EQ(lists, 0) << modal;
+    }
+    connection.Rollback();
 }

@@ -283,6 +283,19 @@ TEST_F(Link, TcpOpeningDoesNotWaitForTheConnection)
     EXPECT_TRUE(prompts_.records().isEmpty());
 }
 
+TEST_F(Link, TcpOpenErrorPutsACarriageReturnBeforeTheError)
+{
+    // A broadcast address is refused by the system at once, while the link opens.
+    ClienteTcpBalanca cliente;
+    EXPECT_FALSE(AbrirPortaBalanca(cliente, Tcp(QStringLiteral("255.255.255.255"), 4001)));
+    ASSERT_EQ(prompts_.records().size(), 1);
+    EXPECT_EQ(prompts_.records()[0].caption, QStringLiteral(".:: Advertência ::."));
+    EXPECT_FALSE(cliente.errorString().isEmpty());
+    EXPECT_EQ(prompts_.records()[0].text, QStringLiteral("Não foi possível abrir a porta de comunicação "
+                                                         "\"255.255.255.255:4001\r") +
+                                              cliente.errorString());
+}
+
 TEST_F(Link, TcpPortAbove32767IsRefusedNotWrapped)
 {
     // 40000 would become -25536 in the 16-bit field, 98305 would become 32769.

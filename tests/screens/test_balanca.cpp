@@ -20,6 +20,8 @@
 #include <QFileDialog>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "framework/widgets/dateedit.h"
@@ -378,5 +380,108 @@ TEST_F(Balanca, ImprimeListsThePendingOrTheClosedGrid)
         list->B_Print->click();
         EXPECT_EQ(modal.shown().size(), 1) << tab;  // the preview of the listing
         EXPECT_EQ(list->cxGridBandTV, tab == 0 ? list->cxGridDBPendentes : list->cxGridDBFechadas);
+    }
+}
+
+TEST_F(Balanca, CancelaFollowsTheTabTheClosingDetailFormShows)
+{
+    auto list = open();
+    search(*list, 10);
+    EXPECT_FALSE(list->btnCancela->isEnabled());
+    // Weighing 9 has its gross weight: the detail form, closing, shows "Fechadas".
+    select(*list, 9);
+    PromptScript prompts;
+    ModalScript closedOnFechadas([&](QWidget&) {
+        list->contextoDetalhe.MostrarAba(true);
+        return 0;
+    });
+    list->B_Altera->click();
+    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Fechadas);
+    EXPECT_TRUE(list->btnCancela->isEnabled());
+    EXPECT_FALSE(list->B_Exclui->isEnabled());
+
+    select(*list, 4);
+    ModalScript closedOnPendentes([&](QWidget&) {
+        list->contextoDetalhe.MostrarAba(false);
+        return 0;
+    });
+    list->B_Altera->click();
+    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Pendentes);
+    EXPECT_FALSE(list->btnCancela->isEnabled());
+    EXPECT_TRUE(list->B_Exclui->isEnabled());
+}
+
+TEST_F(Balanca, CancellingAWeighingNoLongerThereIsAnErrorNotASuccess)
+{
+    auto list = open();
+    search(*list, 10);
+    list->PageControl1->setCurrentIndex(1);
+    select(*list, 4);
+    db->exec(QStringLiteral("DELETE FROM zanto_pec.pesagem WHERE id_pesagem = 4"));  // another station
+    PromptScript prompts;
+    prompts.answer(PromptAnswer::Yes);
+    ErrorCapture errors;
+    list->btnCancela->click();
+    EXPECT_EQ(errors.errors, QStringList{QStringLiteral("A Pesagem 4 não foi cancelada: ela não foi encontrada.")});
+    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Fechadas);
+    EXPECT_TRUE(list->btnCancela->isEnabled());
+}
+
+TEST_F(Balanca, EscClosesTheListThroughFormCloseAndEnterMovesOn)
+{
+    auto list = open();
+    search(*list, 10);
+    // Enter in a selector moves to the next one, as Tab does.
+    list->AdrockDateTimeEdit1->setFocus();
+    QTest::keyClick(list->AdrockDateTimeEdit1, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), list->AdrockDateTimeEdit2);
+
+    QTest::keyClick(list.get(), Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(list->MainTable->Active()) << "FormClose closes the list's record sets";
+    EXPECT_FALSE(list->Q_Empresa->Active());
+}
+
+TEST_F(Balanca, GridScrollBarsStartAtTheLeftWhereTheLeftmostColumnsShow)
+{
+    auto list = open();
+    list->resize(640, 420);
+    search(*list, 10);
+    for (int tab : {0, 1, 2}) {
+        list->PageControl1->setCurrentIndex(tab);
+        QApplication::processEvents();
+        BandedGrid* grid = list->GradeDaAba(AbaBalanca(tab));
+        QScrollBar* bar = grid->horizontalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << tab << ": the columns do not fit, the bar is shown";
+        if (qEnvironmentVariableIsSet("LISTA_SCREENSHOT"))
+            list->grab().save(qEnvironmentVariable("LISTA_SCREENSHOT").arg(tab));
+        EXPECT_EQ(grid->horizontalHeader()->offset(), 0) << tab;
+        EXPECT_EQ(bar->value(), bar->minimum()) << tab << ": the thumb stands where the view does";
+        // Scrolled to the end and back, view and thumb still agree.
+        bar->setValue(bar->maximum());
+        EXPECT_GT(grid->horizontalHeader()->offset(), 0) << tab;
+        bar->setValue(bar->minimum());
+        EXPECT_EQ(grid->horizontalHeader()->offset(), 0) << tab;
+    }
+}
+
+TEST_F(Balanca, ToolbarCaptionsAnswerTheirAltLetters)
+{
+    auto list = open();
+    search(*list, 10);
+    list->PageControl1->setCurrentIndex(1);  // closed weighings: a ticket to print
+    list->cxGridDBFechadas->setFocus();
+    struct Case {
+        TSpeedButton* button;
+        Qt::Key letter;
+    } cases[] = {{list->B_Localiza, Qt::Key_L}, {list->SpeedButton11, Qt::Key_T}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.button->isEnabled());
+        int clicks = 0;
+        const auto connection = QObject::connect(c.button, &QAbstractButton::clicked, [&] { ++clicks; });
+        QObject::disconnect(c.button, &QAbstractButton::clicked, list.get(), nullptr);  // the key only
+        QTest::keyClick(QApplication::focusWidget(), c.letter, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 500)) << c.button->objectName().toStdString();
+        QObject::disconnect(connection);
     }
 }

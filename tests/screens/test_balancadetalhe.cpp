@@ -8,6 +8,7 @@
 #include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
 #include "framework/forms/toolbar.h"
+#include "framework/widgets/bandedgrid.h"
 #include "framework/widgets/dateedit.h"
 #include "scale/capturabalanca.h"
 #include "screens/balancadetalhe.h"
@@ -22,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QPointer>
 #include <QTimer>
@@ -534,6 +536,198 @@ TEST_F(Detalhe, CaptureWithoutAStableWeightWarnsAndRecordsNothing)
     form->NovoRegistro(q);
     QLocale::setDefault(QLocale::c());
     EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(Detalhe, UnlockingLeavesThePanelsTheFormSwitchedOff)
+{
+    // Category 20: no check-weighing right. A weighed truck: the item buttons are off.
+    categoria = 20;
+    parcial = 1;
+    db->exec(QStringLiteral("INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, tara, peso_liquido, "
+                            "id_categoria_pesagem, codigo_empresa, data_criacao, cancelado) "
+                            "VALUES (5, 'PES-0005', 30000, 9000, 21000, 20, 1, current_date, 0)"));
+    abrir(QStringLiteral("F"));
+    alterar(5, [&](QWidget&) {
+        auto& f = *form;
+        EXPECT_FALSE(f.Pnl_Conferencia->isEnabled());
+        EXPECT_FALSE(f.Spd_Bruto->isEnabled());
+        EXPECT_FALSE(f.Spd_Tara->isEnabled());
+        EXPECT_FALSE(f.MemoObsConferencia->isEnabled());
+        EXPECT_FALSE(f.pnlItens->isEnabled());
+        EXPECT_FALSE(f.btnInserirPesagens->isEnabled());
+        // What the panels do not switch is unlocked.
+        EXPECT_TRUE(f.SpeedButton1->isEnabled());
+        EXPECT_TRUE(f.cmbUF->isEnabled());
+        EXPECT_TRUE(f.grdPesagens->isEnabled());
+        sair();
+    });
+}
+
+TEST_F(Detalhe, ACaptureWinsOverAWeightBeingTyped)
+{
+    categoria = 20;
+    // The right to type weights, not to reverse them: the edits stay open beside the buttons.
+    db->exec(QStringLiteral("UPDATE zanto_pec.categoria_pesagem_usuario SET permite_alterar_peso_balancao = 1, "
+                            "permite_estornar_peso_balancao = 0 WHERE id_categoria_pesagem = 20"));
+    abrir(QStringLiteral("P"));
+    alterar(3, [&](QWidget&) {
+        auto& f = *form;
+        ASSERT_TRUE(f.DBEdit2->isEnabled());
+        f.DBEdit2->setFocus();
+        QTest::keyClicks(f.DBEdit2, QStringLiteral("12345"));
+        PesoEstavelNaBalanca(f.Captura(), 31000);
+        f.SpeedButton1->click();  // a speed button leaves the focus in the edit
+        EXPECT_EQ(q.AsFloat(PesoBruto), 31000);
+        EXPECT_EQ(f.DBEdit2->text(), QStringLiteral("31000"));
+        QTest::keyClick(f.DBEdit2, Qt::Key_Tab);  // leaving the edit keeps the capture
+        EXPECT_EQ(q.AsFloat(PesoBruto), 31000);
+        EXPECT_EQ(q.AsFloat(Liquido), 31000);
+        // A weight typed with no capture in between is still written.
+        f.DBEdit3->setFocus();
+        QTest::keyClicks(f.DBEdit3, QStringLiteral("9000"));
+        QTest::keyClick(f.DBEdit3, Qt::Key_Tab);
+        EXPECT_EQ(q.AsFloat(Tara), 9000);
+        EXPECT_EQ(q.AsFloat(Liquido), 22000);
+        sair();
+    });
+}
+
+TEST_F(Detalhe, StateListShowsTheRowsStateDateEditorsShowAndTakeTheTime)
+{
+    db->exec(QStringLiteral("UPDATE zanto_pec.pesagem SET uf_placa = 'SP', data_tara = '2026-12-10 14:35:00' "
+                            "WHERE id_pesagem = 2;"
+                            "UPDATE zanto_pec.categoria_pesagem_usuario SET permite_alterar_peso_balancao = 1 "
+                            "WHERE id_categoria_pesagem = 10"));
+    abrir(QStringLiteral("P"));
+    for (int vez = 1; vez <= 2; ++vez)  // every opening, not only the first
+        alterar(2, [&](QWidget&) {
+            auto& f = *form;
+            EXPECT_EQ(f.cmbUF->currentText(), QStringLiteral("SP")) << vez;
+            EXPECT_EQ(q.AsString(UfPlaca), QStringLiteral("SP")) << vez;
+            EXPECT_EQ(f.adrock_tara->text(), QStringLiteral("10/12/2026 14:35")) << vez;
+            f.adrock_tara->setFocus();
+            f.adrock_tara->setCurrentSection(QDateTimeEdit::HourSection);
+            f.adrock_tara->stepUp();
+            EXPECT_EQ(q.AsDateTime(DataTara), QDateTime(QDate(2026, 12, 10), QTime(15, 35))) << vez;
+            sair();
+        });
+}
+
+TEST_F(Detalhe, TheLoadDifferenceSavedIsThatOfTheNetWeightSaved)
+{
+    categoria = 20;
+    db->exec(QStringLiteral(
+        "UPDATE zanto_pec.categoria_pesagem_usuario SET permite_alterar_peso_balancao = 1, "
+        "  permite_estornar_peso_balancao = 0 WHERE id_categoria_pesagem = 20;"
+        "UPDATE zanto.config_zanto SET utiliza_validacao_carga_exped = 0;"
+        "INSERT INTO zanto_ven.romaneio (sequencial_romaneio, sequencial_romaneio_mestre, id_pesagem, codigo_empresa) "
+        "  VALUES (300, NULL, 3, 1);"
+        "INSERT INTO zanto_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_empresa, expedido, situacao) "
+        "  VALUES (3000, 300, 1, 1, 'A');"
+        "INSERT INTO zanto_ven.item_pedido (sequencial_pedido, sequencial_item, expedido, quantidade_peso_bruto) "
+        "  VALUES (3000, 1, 1, 20000)"));
+    abrir(QStringLiteral("P"));
+    // What the list records after the post, without its save checks.
+    q.BeforePost = nullptr;
+    double gravado = -1;
+    q.AfterPost = [&](Query&) { gravado = nDiferencaPeso; };
+    alterar(3, [&](QWidget&) {
+        auto& f = *form;
+        PesoEstavelNaBalanca(f.Captura(), 30000);
+        f.SpeedButton1->click();
+        EXPECT_EQ(nDiferencaPeso, 10000);  // 30 000 against 20 000 dispatched
+        f.DBEdit3->setFocus();
+        f.DBEdit3->selectAll();
+        QTest::keyClicks(f.DBEdit3, QStringLiteral("10000"));
+        QTest::keyClick(f.DBEdit3, Qt::Key_Tab);
+        EXPECT_EQ(q.AsFloat(Liquido), 20000);
+        f.B_Grava->click();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(gravado, 0) << "20 000 net against 20 000 dispatched is no divergence";
+}
+
+TEST_F(Detalhe, CancelledWeighingOpensReadOnlyWholeAndTheNextOneEditable)
+{
+    db->exec(QStringLiteral("UPDATE zanto.config_zanto SET layout_ticket_balancao = 'LAYOUT_B';"
+                            "UPDATE zanto_pec.categoria_pesagem SET informa_classificacao_graos = 1 "
+                            "WHERE id_categoria_pesagem = 10"));
+    abrir(QStringLiteral("C"));
+    alterar(4, [&](QWidget&) {
+        auto& f = *form;
+        ASSERT_TRUE(f.pnlDadosClassificacaoGraos->isVisible());
+        EXPECT_TRUE(f.edtUmidade->isReadOnly());
+        EXPECT_TRUE(f.edtTransportadora->isReadOnly());
+        EXPECT_TRUE(f.EdtBrutoConferencia->isReadOnly());
+        EXPECT_FALSE(f.B_Grava->isEnabled());
+        EXPECT_FALSE(f.B_Novo->isEnabled());
+        EXPECT_FALSE(f.Grava1->isEnabled());
+        EXPECT_FALSE(f.Novo1->isEnabled());
+        QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);  // no save by its shortcut either
+        EXPECT_TRUE(f.isVisible());
+        sair();
+    });
+    abrir(QStringLiteral("P"));
+    alterar(2, [&](QWidget&) {
+        auto& f = *form;
+        EXPECT_FALSE(f.edtUmidade->isReadOnly());
+        EXPECT_TRUE(f.B_Grava->isEnabled());
+        EXPECT_TRUE(f.Grava1->isEnabled());
+        sair();
+    });
+}
+
+TEST_F(Detalhe, EscAfterASaveRefusedByACheckAsksAndKeepsTheCapture)
+{
+    ModalScript script([&](QWidget& w) {
+        ShowActive(w);
+        auto& f = *form;
+        PesoEstavelNaBalanca(f.Captura(), 9000);
+        f.SpeedButton2->click();
+        EXPECT_EQ(q.AsFloat(Tara), 9000);
+        f.B_Grava->click();  // no plate: refused
+        EXPECT_EQ(prompts.texts().value(0),
+                  QStringLiteral("Atenção! A placa não foi informada corretamente! Por favor verifique"));
+        EXPECT_TRUE(w.isVisible());
+        prompts.clear();
+        prompts.answer(PromptAnswer::Cancel);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")});
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(q.AsFloat(Tara), 9000);
+        sair();
+        return 0;
+    });
+    form->NovoRegistro(q);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(Detalhe, CaptureAndSaveAnswerTheirAltLetters)
+{
+    categoria = 20;  // reversal right: the buttons stay usable after a capture
+    db->exec(QStringLiteral("UPDATE zanto.config_zanto SET utiliza_validacao_carga_exped = 0"));
+    abrir(QStringLiteral("P"));
+    alterar(3, [&](QWidget& w) {
+        auto& f = *form;
+        for (QWidget* foco : std::initializer_list<QWidget*>{f.cmbUF, f.DBEdit1}) {
+            foco->setFocus();
+            PesoEstavelNaBalanca(f.Captura(), 9000);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);  // "         &Tara"
+            EXPECT_TRUE(QTest::qWaitFor([&] { return q.AsFloat(Tara) == 9000; }, 500)) << foco->objectName().toStdString();
+            PesoEstavelNaBalanca(f.Captura(), 30000);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);  // "Peso &Bruto"
+            EXPECT_TRUE(QTest::qWaitFor([&] { return q.AsFloat(PesoBruto) == 30000; }, 500));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);  // reversed
+            EXPECT_TRUE(QTest::qWaitFor([&] { return q.AsFloat(PesoBruto) == 0; }, 500));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return q.AsFloat(Tara) == 0; }, 500));
+        }
+        q.SetValue(Placa, QStringLiteral("ABC-1234"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);  // "&Grava"
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 500))
+            << prompts.texts().join(QLatin1Char('|')).toStdString();
+    });
 }
 
 } // namespace

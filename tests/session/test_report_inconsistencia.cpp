@@ -1,10 +1,14 @@
 #include "framework/db/query.h"
+#include "framework/forms/toolbar.h"
+#include "support/test_forms_support.h"
 #include "session/inconsistency.h"
 #include "session/reportinconsistencia.h"
 #include "support/test_reportpdf.h"
 #include "support/testdb.h"
 
-#include <QPushButton>
+#include <QApplication>
+#include <QTableView>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -47,4 +51,28 @@ TEST_F(InconsistencyReportTest, PrintsCompanyPeriodEveryRowAndTheFullErrorText)
     EXPECT_TRUE(text.contains(QStringLiteral("Zanto - Sistemas Corporativos - RB")));
     EXPECT_TRUE(text.contains(QStringLiteral("Emissão:")));
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pag\\.:\\s+1"))));
+}
+
+TEST_F(InconsistencyReportTest, TheListIsASimpleFrameworkDialog)
+{
+    TF_ProcessarContabilizacaoInconsistencia form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Inconsistências Contábeis"));
+    // The toolbar look, "&Imprime" and "&Sair" in its bar, the grid below it.
+    auto* bar = form.findChild<QWidget*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("Panel_ToolBar"))->height(), 37);
+    EXPECT_EQ(form.B_Imprime->parentWidget(), bar);
+    EXPECT_EQ(form.B_Imprime->text(), QStringLiteral("&Imprime"));
+    EXPECT_EQ(form.B_Imprime->toolTip(), QStringLiteral("Imprimir o relatório"));
+    ASSERT_NE(form.B_Sair, nullptr);
+    EXPECT_EQ(form.B_Sair->parentWidget(), bar);
+    EXPECT_EQ(form.B_Sair->text(), QStringLiteral("&Sair"));
+    EXPECT_TRUE(form.ClientArea()->isAncestorOf(form.Grid));
+    // Esc leaves.
+    ShowActive(form);
+    EXPECT_LT(form.B_Imprime->x(), form.B_Sair->x());
+    if (qEnvironmentVariableIsSet("INCONSISTENCIA_SCREENSHOT"))
+        form.grab().save(qEnvironmentVariable("INCONSISTENCIA_SCREENSHOT"));
+    QTest::keyClick(form.Grid, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
 }

@@ -69,7 +69,7 @@ TEST(HabilitarControles, EditsBecomeReadOnlyOtherControlsDisabled)
     EXPECT_TRUE(edit->isEnabled());
     EXPECT_TRUE(inner->isReadOnly());
     EXPECT_FALSE(check->isEnabled());
-    EXPECT_FALSE(group->isEnabled());
+    EXPECT_TRUE(group->isEnabled()) << "a panel is walked into, never switched itself";
     EXPECT_FALSE(combo->isEnabled());
     EXPECT_FALSE(combo->lineEdit()->isReadOnly()) << "a combo is switched as one control";
     EXPECT_FALSE(button->isEnabled());
@@ -81,6 +81,15 @@ TEST(HabilitarControles, EditsBecomeReadOnlyOtherControlsDisabled)
     EXPECT_TRUE(group->isEnabled());
     EXPECT_TRUE(combo->isEnabled());
     EXPECT_TRUE(button->isEnabled());
+
+    // A panel the form switched off stays off when its container is unlocked: its controls
+    // are unlocked but cannot be used until the panel itself is switched on.
+    group->setEnabled(false);
+    HabilitarControles(&form, true);
+    EXPECT_FALSE(group->isEnabled());
+    EXPECT_FALSE(check->isEnabled());
+    group->setEnabled(true);
+    EXPECT_TRUE(check->isEnabled());
 }
 
 class UtilsTest : public DatabaseTest {};

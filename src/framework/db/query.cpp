@@ -588,6 +588,7 @@ void Query::SetValue(const QString& name, const QVariant& value)
         d->blobModified.resize(d->fields.size());
         d->blobModified[f] = true;
     }
+    emit fieldChanged(d->current, d->fields[f].name);
     emit rowChanged(d->current);
 }
 

@@ -141,6 +141,8 @@ signals:
     void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
+    // SetValue wrote a field of the current row (sent before rowChanged).
+    void fieldChanged(int row, const QString& name);
     void scrolled(int row);
     void opened();
     void closed();

@@ -193,12 +193,14 @@ void Query::Cancel()
         if (BeforeCancel)
             BeforeCancel(*this);
         const int pos = d->current;
-        emit rowAboutToBeRemoved(pos);
-        d->rows.erase(d->rows.begin() + pos);
-        emit rowRemoved(pos);
+        // The row is gone before anyone hears of it: a view that follows the removal onto
+        // another row must find nothing left to post.
         d->state = State::Browse;
         d->blobModified.clear();
         d->modified = false;
+        emit rowAboutToBeRemoved(pos);
+        d->rows.erase(d->rows.begin() + pos);
+        emit rowRemoved(pos);
         d->current = d->rows.empty() ? -1 : std::min(pos, int(d->rows.size()) - 1);
         d->bof = d->rows.empty() || d->current == 0;
         d->eof = d->rows.empty();

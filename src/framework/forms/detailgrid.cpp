@@ -138,6 +138,11 @@ void TF_DetailGrid5::FormActivate()
     if (!SaveObjectsNow_)
         return;
     raise();
+    // A read-only run whose states were never given back (a second read-only opening in a
+    // row) gives them back first: saving the switched-off states over them would leave every
+    // action off for good.
+    if (SavedObjectsCount_ > 0)
+        restoreSavedStates();
     // The states are saved as they are now; entry 0 keeps the show handler.
     SavedObjects_.resize(1);
     SavedObjects_[0] = TSavedObject{};
@@ -180,7 +185,19 @@ void TF_DetailGrid5::closeEvent(QCloseEvent* e)
         return;
     }
     closing_ = true;
-    QDialog::closeEvent(e);
+    inCloseEvent_ = true;
+    QDialog::closeEvent(e);  // hides through reject()
+    inCloseEvent_ = false;
+}
+
+void TF_DetailGrid5::reject()
+{
+    // Esc or the window system dismissing the dialog: the same road as every close, through
+    // FormClose and its question.
+    if (inCloseEvent_)
+        QDialog::reject();
+    else
+        close();
 }
 
 void TF_DetailGrid5::FormClose(bool& CanClose)
@@ -188,9 +205,13 @@ void TF_DetailGrid5::FormClose(bool& CanClose)
     if (!MainTable || NO_Update)
         return;
     const Query::State state = MainTable->GetState();
-    if (state == Query::State::Insert || state == Query::State::Edit)
+    const bool open = state == Query::State::Insert || state == Query::State::Edit;
+    if (open)
         ExecutaOnExit();
-    if (!MainTable->CachedUpdates() || !(MainTable->UpdatesPending() || RegistroAlterado(MainTable)))
+    // A row whose save failed is still being edited: it is never dropped without asking.
+    const bool unsaved = open && saveFailed_;
+    if (!unsaved &&
+        (!MainTable->CachedUpdates() || !(MainTable->UpdatesPending() || RegistroAlterado(MainTable))))
         return;
     switch (Prompt(PromptIcon::Confirmation, DefaultCaption(PromptIcon::Confirmation), text("IDS_1"),
                    PromptButtons::YesNoCancel)) {
@@ -277,6 +298,7 @@ void TF_DetailGrid5::cancelOpenRow()
 void TF_DetailGrid5::NovoRegistro(Query& MTable)
 {
     MainTable = &MTable;
+    saveFailed_ = false;
     readPermissions();
     restoreSavedStates();
     Novo();
@@ -287,6 +309,7 @@ void TF_DetailGrid5::NovoRegistro(Query& MTable)
 void TF_DetailGrid5::AlteraRegistro(Query& MTable)
 {
     MainTable = &MTable;
+    saveFailed_ = false;
     readPermissions();
     if (!OnShow && SavedObjects_[0].OnShow)
         OnShow = SavedObjects_[0].OnShow;
@@ -356,7 +379,11 @@ void TF_DetailGrid5::Novo() { MainTable->Append(); }
 
 void TF_DetailGrid5::Altera() { MainTable->Edit(); }
 
-void TF_DetailGrid5::Cancela() { MainTable->CancelUpdates(); }
+void TF_DetailGrid5::Cancela()
+{
+    MainTable->CancelUpdates();
+    saveFailed_ = false;
+}
 
 void TF_DetailGrid5::Grava()
 {
@@ -372,9 +399,11 @@ void TF_DetailGrid5::Grava()
     } catch (...) {
         if (db.InTransaction())
             db.Rollback();
+        saveFailed_ = true;
         Altera();
         throw;
     }
+    saveFailed_ = false;
     MainTable->CommitUpdates();
 }
 

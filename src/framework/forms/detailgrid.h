@@ -93,6 +93,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+public slots:
+    void reject() override;
+
+protected:
+
 private:
     void readPermissions();
     void restoreSavedStates();
@@ -103,6 +108,8 @@ private:
     int SavedObjectsCount_ = 0;
     bool SaveObjectsNow_ = false;
     bool closing_ = false;
+    bool inCloseEvent_ = false;
+    bool saveFailed_ = false;  // the last save of this opening failed: closing always asks
     QHash<QWidget*, std::function<void(QWidget*)>> exitHandlers_;
     FormToolBar* toolBar_;
     QWidget* client_;

@@ -126,7 +126,18 @@ void TF_EntryGrid5::showEvent(QShowEvent* event)
 void TF_EntryGrid5::closeEvent(QCloseEvent* event)
 {
     Guard([this] { FormClose(); });
-    QDialog::closeEvent(event);
+    inCloseEvent_ = true;
+    QDialog::closeEvent(event);  // hides through reject()
+    inCloseEvent_ = false;
+}
+
+void TF_EntryGrid5::reject()
+{
+    // Esc closes the list as its exit button does, through FormClose.
+    if (inCloseEvent_)
+        QDialog::reject();
+    else
+        close();
 }
 
 void TF_EntryGrid5::FormShow()

@@ -90,6 +90,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+public slots:
+    void reject() override;
+
 private:
     void applyLanguage(int language);
 
@@ -97,6 +100,7 @@ private:
     bool NO_Update = false;
     bool NO_Delete = false;
     TF_FiltroGlobal2* F_FiltroGlobal2 = nullptr;
+    bool inCloseEvent_ = false;
     FormToolBar* toolBar_;
     QWidget* client_;
     KeyPreview* keyPreview_;

@@ -43,10 +43,12 @@ bool HandleEnterKey(QWidget* form, QWidget* control, bool listBase)
         // The grid has moved already; handing it the key as well would move it twice.
         return true;
     case EnterAction::NextControl: {
+        // The control's own inner widgets (a date editor's or a combo's line edit) hand the
+        // focus back to it: they are not the next control.
         QWidget* next = control->nextInFocusChain();
         while (next && next != control &&
                (!(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled() || !next->isVisibleTo(form) ||
-                !form->isAncestorOf(next)))
+                !form->isAncestorOf(next) || control->isAncestorOf(next) || next->focusProxy()))
             next = next->nextInFocusChain();
         if (next && next != control)
             next->setFocus(Qt::TabFocusReason);

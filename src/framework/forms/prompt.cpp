@@ -55,7 +55,10 @@ PromptAnswer Prompt(PromptIcon icon, const QString& caption, const QString& text
 {
     if (activeScript)
         return activeScript->take(icon, caption, text, buttons);
-    QMessageBox box(boxIcon(icon), caption, text, boxButtons(buttons), QApplication::activeWindow());
+    // Texts break their lines with a carriage return as often as with a line feed.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(boxIcon(icon), caption, shown, boxButtons(buttons), QApplication::activeWindow());
     if (buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel)
         box.setDefaultButton(QMessageBox::Yes);
     return fromBox(box.exec(), buttons);

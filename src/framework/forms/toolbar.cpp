@@ -186,14 +186,15 @@ FormToolBar::FormToolBar(QWidget* form) : QFrame(form)
 }
 
 TSpeedButton* FormToolBar::AddButton(const QString& name, const QString& caption, const QString& hint,
-                                     Glyph glyph)
+                                     Glyph glyph, QWidget* before)
 {
     auto* button = new TSpeedButton(bar_);
     button->setObjectName(name);
     button->setText(caption);
     button->setToolTip(hint);
     button->setIcon(GlyphIcon(glyph));
-    barLayout_->insertWidget(barLayout_->count() - 1, button);
+    const int at = before ? barLayout_->indexOf(before) : -1;
+    barLayout_->insertWidget(at >= 0 ? at : barLayout_->count() - 1, button);
     return button;
 }
 

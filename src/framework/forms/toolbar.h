@@ -41,8 +41,9 @@ public:
     // Creates `Panel_ToolBar` (this) with its strip, bar and bottom line inside `form`.
     explicit FormToolBar(QWidget* form);
 
+    // Adds a button at the end of the bar, or in front of `before` when it is one of the bar's.
     TSpeedButton* AddButton(const QString& name, const QString& caption, const QString& hint,
-                            Glyph glyph);
+                            Glyph glyph, QWidget* before = nullptr);
     QWidget* AddGap(const QString& name, int width = 5);
     QWidget* AddDivider(const QString& name);
     QWidget* Bar() const { return bar_; }

@@ -5,6 +5,9 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 
 // Two header rows: band captions on top, column titles below. Without bands it is a plain
@@ -104,8 +107,43 @@ private:
     BandedGrid* grid_;
 };
 
+// The scroll bars draw their thumb darker than its track, as the operators know it from the
+// old screens: the toolkit's own look draws a light thumb on a darker track, which reads as a
+// thumb standing at the far end while the view shows the first columns.
+class BandedGrid::ScrollBarStyle : public QProxyStyle {
+public:
+    static QColor Thumb() { return QColor(160, 160, 160); }
+    static QColor ThumbActive() { return QColor(130, 130, 130); }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        QStyleOptionSlider track(*bar);
+        track.subControls &= ~SC_ScrollBarSlider;
+        QProxyStyle::drawComplexControl(control, &track, painter, widget);
+        const QRect thumb = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+        if (!(bar->subControls & SC_ScrollBarSlider) || thumb.width() < 3 || thumb.height() < 3 ||
+            !(bar->state & State_Enabled))
+            return;
+        painter->save();
+        painter->setPen(QColor(100, 100, 100));
+        painter->setBrush(bar->activeSubControls & SC_ScrollBarSlider ? ThumbActive() : Thumb());
+        painter->drawRect(thumb.adjusted(1, 1, -2, -2));
+        painter->restore();
+    }
+};
+
 BandedGrid::BandedGrid(QWidget* parent) : QTableView(parent)
 {
+    scrollBarStyle_ = new ScrollBarStyle;
+    scrollBarStyle_->setParent(this);
+    horizontalScrollBar()->setStyle(scrollBarStyle_);
+    verticalScrollBar()->setStyle(scrollBarStyle_);
     header_ = new BandHeader(this);
     setHorizontalHeader(header_);
     setItemDelegate(new RowDelegate(this));

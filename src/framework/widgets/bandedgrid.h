@@ -4,7 +4,7 @@
 // (QTableView::isColumnHidden) or read-only; rows can take their own colours; the selected
 // row is drawn white on navy; Enter moves to the next visible column, wrapping to the first.
 // A click on a column title emits TitleClicked with the column's field name, which the form
-// binds to its re-ordering (CliqueTitulo).
+// binds to its re-ordering (CliqueTitulo). The scroll bars' thumb is drawn darker than its track.
 #include <QColor>
 #include <QHash>
 #include <QHeaderView>
@@ -78,6 +78,8 @@ protected:
 private:
     class BandHeader;
     class RowDelegate;
+    class ScrollBarStyle;
+    ScrollBarStyle* scrollBarStyle_ = nullptr;
     QueryModel* queryModel_ = nullptr;
     BandHeader* header_ = nullptr;
     QStringList bands_;

@@ -6,9 +6,9 @@
 // The smallest date the editor accepts stands for "empty"; it is shown as a blank.
 QDateTime DateEdit::EmptyMark() { return QDateTime(QDate(1752, 9, 14), QTime(0, 0)); }
 
-DateEdit::DateEdit(QWidget* parent) : QDateTimeEdit(parent)
+DateEdit::DateEdit(QWidget* parent, Formato formato) : QDateTimeEdit(parent)
 {
-    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    setDisplayFormat(formato == Formato::Data ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy HH:mm"));
     setCalendarPopup(true);
     setMinimumDateTime(EmptyMark());
     setSpecialValueText(QStringLiteral(" "));

@@ -394,3 +394,101 @@ TEST_F(DetailForm, ConsultationSwitchesSavingOffForItsShowingOnly)
     EXPECT_TRUE(form.Novo1->isEnabled());
     EXPECT_FALSE(form.B_Novo->isEnabled());
 }
+
+TEST_F(DetailForm, TwoReadOnlyOpeningsInARowStillGiveTheStatesBack)
+{
+    db->exec(QStringLiteral("INSERT INTO zanto.permissao_tela VALUES (session_user, 0, 1, 0)"));
+    QueryModel model(&list);
+    form.Grid1->SetQueryModel(&model);
+    list.Locate(QStringLiteral("ID"), 1);
+    for (int opening = 1; opening <= 2; ++opening) {
+        ModalScript readOnly([&](QWidget& w) {
+            ShowActive(w);
+            Activate(w);
+            EXPECT_FALSE(form.B_Grava->isEnabled()) << opening;
+            EXPECT_TRUE(form.Grid1->IsReadOnly()) << opening;
+            form.B_Sair->click();
+            return 0;
+        });
+        form.AlteraRegistro(list);
+    }
+    list.AfterInsert = [](Query& q) { q.SetValue(QStringLiteral("ID"), 21); };
+    ModalScript restored([&](QWidget& w) {
+        ShowActive(w);
+        Activate(w);
+        EXPECT_TRUE(form.B_Novo->isEnabled());
+        EXPECT_TRUE(form.B_Grava->isEnabled());
+        EXPECT_TRUE(form.Grava1->isEnabled());
+        EXPECT_TRUE(form.Adiciona1->isEnabled());
+        EXPECT_FALSE(form.Grid1->IsReadOnly());
+        form.type(QStringLiteral("NEW0021"));
+        form.B_Grava->click();
+        return 0;
+    });
+    form.NovoRegistro(list);
+    EXPECT_EQ(committed(21), "NEW0021");
+}
+
+TEST_F(DetailForm, NoToTheQuestionOnANewRowDiscardsItOnceWhileAGridFollowsTheList)
+{
+    // The list's grid follows the record set: the new row leaving it must not post it (and run
+    // the list's checks) on the way out.
+    QueryModel model(&list);
+    BandedGrid grid;
+    grid.SetQueryModel(&model);
+    grid.show();
+    int checks = 0;
+    list.BeforePost = [&](Query&) {
+        ++checks;
+        Prompt(PromptIcon::Warning, DefaultCaption(PromptIcon::Warning), QStringLiteral("Placa inválida"));
+        SilentAbort();
+    };
+    list.AfterInsert = [](Query& q) { q.SetValue(QStringLiteral("ID"), 30); };
+    list.Locate(QStringLiteral("ID"), 2);
+    ModalScript script([&](QWidget& w) {
+        ShowActive(w);
+        form.type(QStringLiteral("ABC"));
+        prompts.answer(PromptAnswer::No);
+        form.B_Sair->click();
+        EXPECT_FALSE(w.isVisible());
+        return 0;
+    });
+    form.NovoRegistro(list);
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")});
+    EXPECT_EQ(checks, 0);
+    EXPECT_TRUE(errors.errors.isEmpty());
+    EXPECT_EQ(list.RecordCount(), 3);
+    EXPECT_EQ(list.GetState(), Query::State::Browse);
+    EXPECT_FALSE(list.UpdatesPending());
+    EXPECT_EQ(committed(30), "<none>");
+}
+
+TEST_F(DetailForm, EscAfterAFailedSaveAsksAndCancelKeepsTheRow)
+{
+    list.Locate(QStringLiteral("ID"), 3);
+    ModalScript script([&](QWidget& w) {
+        ShowActive(w);
+        form.type(QStringLiteral("FALHA"));  // the server's check refuses it
+        form.B_Grava->click();
+        EXPECT_EQ(errors.errors.size(), 1);
+        EXPECT_TRUE(w.isVisible());
+        prompts.answer(PromptAnswer::Cancel);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")});
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(list.AsString(QStringLiteral("PLACA")), "FALHA");
+        EXPECT_EQ(list.GetState(), Query::State::Edit);
+        // The dialog's own dismissal (what Esc does without the menu) takes the same road.
+        prompts.answer(PromptAnswer::Cancel);
+        form.reject();
+        EXPECT_EQ(prompts.texts().size(), 2);
+        EXPECT_TRUE(w.isVisible());
+        prompts.answer(PromptAnswer::No);
+        form.reject();
+        EXPECT_FALSE(w.isVisible());
+        return 0;
+    });
+    form.AlteraRegistro(list);
+    EXPECT_EQ(committed(3), "CCC3333");
+    EXPECT_EQ(list.AsString(QStringLiteral("PLACA")), "CCC3333");
+}

@@ -5,9 +5,12 @@
 #include "framework/widgets/dateedit.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -126,6 +129,41 @@ TEST_F(BandedGridTest, RowColoursAndTheSelectedRow)
     EXPECT_EQ(pixelOf(grid, 0, 1), QColor(10, 36, 106));
     EXPECT_EQ(grid.palette().color(QPalette::HighlightedText), QColor(Qt::white));
     EXPECT_NE(pixelOf(grid, 2, 1), QColor(200, 0, 0));
+}
+
+TEST_F(BandedGridTest, ScrollThumbStandsWhereTheViewIsAndDarkerThanItsTrack)
+{
+    grid.resize(160, 200);  // the columns do not fit
+    grid.show();
+    QApplication::processEvents();
+    QScrollBar* bar = grid.horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    for (int value : {bar->minimum(), bar->maximum()}) {
+        bar->setValue(value);
+        QApplication::processEvents();
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.subControls = QStyle::SC_All;
+        option.orientation = Qt::Horizontal;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        const QRect track = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+        ASSERT_TRUE(thumb.isValid());
+        // At the first columns the thumb stands at the left of its track, at the last at the right.
+        if (value == bar->minimum())
+            EXPECT_LE(thumb.left() - track.left(), 2);
+        else
+            EXPECT_LE(track.right() - thumb.right(), 2);
+        const QImage image = bar->grab().toImage();
+        const QPoint free = value == bar->minimum() ? QPoint((thumb.right() + track.right()) / 2, thumb.center().y())
+                                                    : QPoint((track.left() + thumb.left()) / 2, thumb.center().y());
+        EXPECT_LT(qGray(image.pixel(thumb.center())) + 30, qGray(image.pixel(free)))
+            << "the thumb is the dark part of the bar (value " << value << ")";
+    }
 }
 
 TEST(DateEdit, CanBeEmpty)

@@ -1,7 +1,5 @@
 // Keys of the framework forms: every toolbar caption with an "&" is the Alt+letter of its
-// button, from whatever control has the focus; the same in the list and detail bases.
-#include "framework/forms/detailgrid.h"
-#include "framework/forms/entrygrid.h"
+// button, from whatever control has the focus (the weighing screens check their own).
 #include "framework/forms/globalform.h"
 #include "framework/forms/toolbar.h"
 #include "framework/widgets/bandedgrid.h"
@@ -59,19 +57,4 @@ TEST(FormKeys, EveryAmpersandCaptionIsItsButtonsAltLetterFromAnyControl)
             EXPECT_EQ(clicksOf(b.button, control, b.letter), 1) << b.caption << " from "
                                                                 << control->metaObject()->className();
     }
-}
-
-TEST(FormKeys, ListAndDetailBasesAnswerTheirAltLetters)
-{
-    TF_EntryGrid5 list;
-    ShowActive(list);
-    EXPECT_EQ(clicksOf(list.B_Localiza, &list, Qt::Key_L), 1);
-    TF_DetailGrid5 detail;
-    ShowActive(detail);
-    detail.B_Grava->setEnabled(true);
-    int saves = 0;
-    QObject::disconnect(detail.B_Grava, nullptr, &detail, nullptr);  // only the key is looked at here
-    QObject::connect(detail.B_Grava, &QAbstractButton::clicked, [&] { ++saves; });
-    QTest::keyClick(&detail, Qt::Key_G, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return saves == 1; }, 500));
 }

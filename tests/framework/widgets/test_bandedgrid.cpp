@@ -175,7 +175,7 @@ TEST(DateEdit, CanBeEmpty)
     const QDateTime day(QDate(2024, 1, 31), QTime(0, 0));
     edit.SetValue(day);
     EXPECT_EQ(edit.Value(), day);
-    EXPECT_EQ(edit.text(), "31/01/2024");
+    EXPECT_EQ(edit.text(), "31/01/2024 00:00");
     edit.selectAll();
     QTest::keyClick(&edit, Qt::Key_Delete);
     EXPECT_TRUE(edit.IsEmpty());
@@ -184,4 +184,18 @@ TEST(DateEdit, CanBeEmpty)
     EXPECT_TRUE(edit.IsEmpty());
     edit.stepUp();
     EXPECT_EQ(edit.Value().date(), QDate::currentDate());
+}
+
+TEST(DateEdit, ShowsAndTakesTheTimeOrTheDayAlone)
+{
+    const QDateTime moment(QDate(2024, 1, 31), QTime(14, 35));
+    DateEdit both;
+    both.SetValue(moment);
+    EXPECT_EQ(both.text(), "31/01/2024 14:35");
+    both.setCurrentSection(QDateTimeEdit::MinuteSection);
+    both.stepUp();
+    EXPECT_EQ(both.Value(), moment.addSecs(60));
+    DateEdit day(nullptr, DateEdit::Formato::Data);
+    day.SetValue(moment);
+    EXPECT_EQ(day.text(), "31/01/2024");
 }

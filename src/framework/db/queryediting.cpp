@@ -136,8 +136,8 @@ struct Applier {
                 bound.insert(name, valueOf(name));
             if (affected == 0 && kind != UpdateKind::Insert)
                 throw RowChangedError(QString(),
-                                      QStringLiteral("O registro foi alterado ou excluído por outra estação depois "
-                                                     "de lido; nada foi gravado."),
+                                      QStringLiteral("Falha na atualização: o registro foi alterado ou excluído por "
+                                                     "outra estação depois de lido; nada foi gravado."),
                                       text, bound);
             throw DatabaseError(QString(),
                                 QStringLiteral("Falha na atualização: %1 registros afetados "

@@ -43,68 +43,38 @@ CREATE POLICY empresa_permitida ON zanto_pec.pesagem_item
   WITH CHECK (EXISTS (SELECT 1 FROM zanto_pec.pesagem p WHERE p.id_pesagem = pesagem_item.id_pesagem));
 
 -- ------------------------------------------------------------------ user stamps
--- A user column that changes (or is filled on insert) must name the session's login; null
--- is allowed (a reversed reading clears its user).
-CREATE OR REPLACE FUNCTION zanto.confere_usuarios(p_novos text[], p_antigos text[])
-RETURNS void
-LANGUAGE plpgsql STABLE
-AS $$
-BEGIN
-  IF zanto.sessao_superusuario() THEN
-    RETURN;
-  END IF;
-  FOR i IN 1 .. COALESCE(pg_catalog.array_length(p_novos, 1), 0) LOOP
-    IF p_novos[i] IS NOT NULL AND p_novos[i] IS DISTINCT FROM p_antigos[i]
-       AND p_novos[i] <> session_user THEN
-      RAISE EXCEPTION 'O usuário % não é o usuário conectado (%).', p_novos[i], session_user
-        USING ERRCODE = 'insufficient_privilege';
-    END IF;
-  END LOOP;
-END
-$$;
-
-CREATE OR REPLACE FUNCTION zanto_pec.pesagem_confere_usuarios()
+-- The user columns named as the trigger's arguments: one that changes (or is filled on
+-- insert) must name the session's login; null is allowed (a reversed reading clears its user).
+CREATE OR REPLACE FUNCTION zanto.confere_usuarios()
 RETURNS trigger
 LANGUAGE plpgsql
 AS $$
 DECLARE
-  v_novos text[] := ARRAY[NEW.usuario, NEW.usuario_conferencia_bruto, NEW.usuario_conferencia_tara,
-                          NEW.usuario_encerramento_manual, NEW.usuario_cancelamento,
-                          NEW.usuario_divergencia_tara];
+  v_novo   jsonb := pg_catalog.to_jsonb(NEW);
+  v_antigo jsonb := CASE WHEN TG_OP = 'UPDATE' THEN pg_catalog.to_jsonb(OLD) END;
+  v_coluna text;
+  v_nome   text;
 BEGIN
-  IF TG_OP = 'INSERT' THEN
-    PERFORM zanto.confere_usuarios(v_novos, ARRAY[]::text[]);
-  ELSE
-    PERFORM zanto.confere_usuarios(v_novos,
-      ARRAY[OLD.usuario, OLD.usuario_conferencia_bruto, OLD.usuario_conferencia_tara,
-            OLD.usuario_encerramento_manual, OLD.usuario_cancelamento, OLD.usuario_divergencia_tara]);
+  IF zanto.sessao_superusuario() THEN
+    RETURN NEW;
   END IF;
+  FOREACH v_coluna IN ARRAY TG_ARGV LOOP
+    v_nome := v_novo ->> v_coluna;
+    IF v_nome IS NOT NULL AND v_nome IS DISTINCT FROM (v_antigo ->> v_coluna) AND v_nome <> session_user THEN
+      RAISE EXCEPTION 'O usuário % não é o usuário conectado (%).', v_nome, session_user
+        USING ERRCODE = 'insufficient_privilege';
+    END IF;
+  END LOOP;
   RETURN NEW;
 END
 $$;
 CREATE OR REPLACE TRIGGER tg_pesagem_usuarios
   BEFORE INSERT OR UPDATE ON zanto_pec.pesagem
-  FOR EACH ROW EXECUTE FUNCTION zanto_pec.pesagem_confere_usuarios();
-
-CREATE OR REPLACE FUNCTION zanto_pec.pesagem_item_confere_usuarios()
-RETURNS trigger
-LANGUAGE plpgsql
-AS $$
-DECLARE
-  v_novos text[] := ARRAY[NEW.usuario_saida, NEW.usuario_entrada, NEW.usuario_justificativa];
-BEGIN
-  IF TG_OP = 'INSERT' THEN
-    PERFORM zanto.confere_usuarios(v_novos, ARRAY[]::text[]);
-  ELSE
-    PERFORM zanto.confere_usuarios(v_novos,
-      ARRAY[OLD.usuario_saida, OLD.usuario_entrada, OLD.usuario_justificativa]);
-  END IF;
-  RETURN NEW;
-END
-$$;
+  FOR EACH ROW EXECUTE FUNCTION zanto.confere_usuarios('usuario', 'usuario_conferencia_bruto',
+    'usuario_conferencia_tara', 'usuario_encerramento_manual', 'usuario_cancelamento', 'usuario_divergencia_tara');
 CREATE OR REPLACE TRIGGER tg_pesagem_item_usuarios
   BEFORE INSERT OR UPDATE ON zanto_pec.pesagem_item
-  FOR EACH ROW EXECUTE FUNCTION zanto_pec.pesagem_item_confere_usuarios();
+  FOR EACH ROW EXECUTE FUNCTION zanto.confere_usuarios('usuario_saida', 'usuario_entrada', 'usuario_justificativa');
 
 -- ------------------------------------------------------------------ one open weighing per plate
 -- A weighing of a billing-checked category that becomes open (inserted open, reopened, or

@@ -13,6 +13,7 @@
 #include "session/utils.h"
 #include "support/test_forms_support.h"
 #include "support/testdb.h"
+#include "weighing/divergencia.h"
 #include "weighing/maintable.h"
 #include "weighing/savechecks.h"
 
@@ -46,9 +47,9 @@ BEGIN
 END $$;
 DELETE FROM zanto_ven.item_pedido; DELETE FROM zanto_ven.pedido; DELETE FROM zanto_ven.romaneio;
 DELETE FROM zanto_pec.pesagem_item; DELETE FROM zanto_pec.pesagem; DELETE FROM zanto_pec.categoria_pesagem_usuario;
-DELETE FROM zanto_pec.categoria_pesagem; DELETE FROM zanto_fis.empresa CASCADE;
-DELETE FROM zanto.usuario_empresa; DELETE FROM zanto.permissao_tela;
-INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Um'), (2, 'Dois');
+DELETE FROM zanto_pec.categoria_pesagem; DELETE FROM zanto.usuario_empresa; DELETE FROM zanto.permissao_tela;
+INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Um'), (2, 'Dois')
+  ON CONFLICT (codigo_empresa) DO NOTHING;
 INSERT INTO zanto.usuario_empresa (usuario, codigo_empresa)
   VALUES ('balancao_teste_estacao_a', 1), ('balancao_teste_estacao_b', 1);
 INSERT INTO zanto_pec.categoria_pesagem (id_categoria_pesagem, descricao, confere_faturamento)
@@ -189,9 +190,9 @@ TEST_F(Estacoes, TheOperatorsLoginSeesAndSavesOnlyItsCompanysWeighings)
 TEST_F(Estacoes, AWeighingChangedByTheOtherStationIsNotOverwrittenAndCanBeReloaded)
 {
     alterar(2, [&](QWidget& w) {
-        // Station B takes the gross weight and saves while this station has the form open.
-        executar(b, QStringLiteral("UPDATE zanto_pec.pesagem SET peso_bruto = 30000, peso_liquido = 21000, "
-                                   "usuario = session_user, data_peso_bruto = now() WHERE id_pesagem = 2"));
+        // Station B fills the carrier and the driver and saves while this station has the form open.
+        executar(b, QStringLiteral("UPDATE zanto_pec.pesagem SET transportadora = 'TRANSPORTES B', "
+                                   "motorista = 'JOSÉ' WHERE id_pesagem = 2"));
         q.SetValue(QStringLiteral("OBSERVACAO"), QStringLiteral("lona rasgada"));
         prompts.answer(PromptAnswer::No);
         form->B_Grava->click();
@@ -201,8 +202,7 @@ TEST_F(Estacoes, AWeighingChangedByTheOtherStationIsNotOverwrittenAndCanBeReload
         EXPECT_EQ(q.GetState(), Query::State::Edit);
         EXPECT_EQ(q.AsString(QStringLiteral("OBSERVACAO")), QStringLiteral("lona rasgada"));  // kept on screen
         EXPECT_EQ(observacaoNoServidor(2), QStringLiteral("-"));
-        EXPECT_EQ(db->value(QStringLiteral("SELECT peso_bruto FROM zanto_pec.pesagem WHERE id_pesagem = 2")).toDouble(),
-                  30000);
+        EXPECT_EQ(q.AsString(QStringLiteral("TRANSPORTADORA")), QString());
 
         // The operator reloads: the other station's weighing is on the screen, and saving works.
         prompts.clear();
@@ -210,7 +210,7 @@ TEST_F(Estacoes, AWeighingChangedByTheOtherStationIsNotOverwrittenAndCanBeReload
         form->B_Grava->click();
         EXPECT_EQ(prompts.texts(), QStringList{MensagemPesagemAlterada()});
         EXPECT_EQ(q.GetState(), Query::State::Edit);
-        EXPECT_EQ(q.AsFloat(PesoBruto), 30000);
+        EXPECT_EQ(q.AsString(QStringLiteral("TRANSPORTADORA")), QStringLiteral("TRANSPORTES B"));
         EXPECT_EQ(q.AsString(QStringLiteral("OBSERVACAO")), QString());
         q.SetValue(QStringLiteral("OBSERVACAO"), QStringLiteral("lona rasgada"));
         prompts.clear();
@@ -220,6 +220,26 @@ TEST_F(Estacoes, AWeighingChangedByTheOtherStationIsNotOverwrittenAndCanBeReload
     });
     EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join(u'\n').toStdString();
     EXPECT_EQ(observacaoNoServidor(2), QStringLiteral("lona rasgada"));
+    EXPECT_EQ(db->value(QStringLiteral("SELECT transportadora || ' ' || motorista FROM zanto_pec.pesagem "
+                                       "WHERE id_pesagem = 2")).toString(),
+              QStringLiteral("TRANSPORTES B JOSÉ"));
+}
+
+TEST_F(Estacoes, AReloadedWeighingThatLeftTheListClosesTheForm)
+{
+    alterar(2, [&](QWidget& w) {
+        // Station B takes the gross weight: the weighing is closed, no longer pending.
+        executar(b, QStringLiteral("UPDATE zanto_pec.pesagem SET peso_bruto = 30000, peso_liquido = 21000, "
+                                   "usuario = session_user, data_peso_bruto = now() WHERE id_pesagem = 2"));
+        q.SetValue(QStringLiteral("OBSERVACAO"), QStringLiteral("lona rasgada"));
+        prompts.answer(PromptAnswer::Yes);
+        form->B_Grava->click();
+        ASSERT_EQ(prompts.texts().size(), 2);
+        EXPECT_EQ(prompts.texts()[0], MensagemPesagemAlterada());
+        EXPECT_TRUE(prompts.texts()[1].startsWith(QStringLiteral("O registro não está mais nesta lista")));
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_EQ(observacaoNoServidor(2), QStringLiteral("-"));
     EXPECT_EQ(db->value(QStringLiteral("SELECT peso_bruto FROM zanto_pec.pesagem WHERE id_pesagem = 2")).toDouble(), 30000);
 }
 

@@ -427,8 +427,14 @@ void TF_DetailGrid5::RecarregarRegistro()
     const QVariant valor = MainTable->Value(chave);
     MainTable->CancelUpdates();
     MainTable->Refresh();
-    if (valor.isValid())
-        MainTable->Locate(chave, valor);
+    if (!valor.isValid() || !MainTable->Locate(chave, valor)) {
+        // The other station's change took the row out of this list (closed, cancelled, deleted).
+        Prompt(PromptIcon::Information, DefaultCaption(PromptIcon::Information),
+               QStringLiteral("O registro não está mais nesta lista (foi fechado, cancelado ou excluído por outra "
+                              "estação). A tela será fechada."));
+        close();
+        return;
+    }
     Altera();
 }
 

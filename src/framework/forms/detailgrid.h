@@ -70,7 +70,8 @@ public:
     virtual void ExecutaOnExit();
     virtual void CliqueTitulo(const QString& fieldName);
     // Drops the cached changes and reads the current row again from the server (by the value
-    // of the query's first field, its key), leaving it in edit.
+    // of the query's first field, its key), leaving it in edit; a row no longer in the list is
+    // said so and the form closes.
     virtual void RecarregarRegistro();
 
     // The exit handler of a field that edits the row: it runs when the field loses the focus,

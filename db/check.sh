@@ -3,7 +3,9 @@
 #   - db/schema and db/routines (and db/demo with --demo) apply twice without error;
 #   - the routines answer as the module relies on (as the superuser, on fixtures);
 #   - a login role of zanto_user can work with tables, sequences and routines, cannot
-#     change the permission tables, and sees only its own session's rows.
+#     change the permission tables, and sees only its own session's rows;
+#   - with --demo: the demo's operador is refused every write the module does not make
+#     (check/operador.sql), the supervisor releases through the routines (check/supervisor.sql).
 # Usage: eval "$(scripts/testdb start)"; db/check.sh [--demo]
 # Connects as $PGUSER (default postgres, a superuser) to $PGHOST/$PGPORT. Creates and drops
 # a scratch database and two login roles of its own.
@@ -109,6 +111,17 @@ if [ "$DEMO" = "--demo" ]; then
   for u in operador supervisor administrador; do
     PGPASSWORD="$u" psql -X -q -v ON_ERROR_STOP=1 -U "$u" -d "$DB" -v usuario="$u" -f "$DB_DIR/check/demo_login.sql" >/dev/null
   done
+  step "operador: direct writes refused"
+  su_psql -d "$DB" -c "INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social) VALUES (9003, 'OUTRA')" \
+    -c "INSERT INTO zanto_pec.pesagem (id_pesagem, placa, id_categoria_pesagem, data_criacao, codigo_empresa)
+        VALUES (nextval('zanto_pec.sq_pesagem'), 'OUT 9003', 1, current_date, 9003)" >/dev/null
+  if ! PGPASSWORD=operador psql -X -q -v ON_ERROR_STOP=1 -U operador -d "$DB" -v outra_empresa=9003 \
+       -f "$DB_DIR/check/operador.sql" >/dev/null 2>"$WORK/operador.err"; then
+    cat "$WORK/operador.err"; echo "FAILED: check/operador.sql"; exit 1
+  fi
+  sed -n 's/^.*NOTICE:  /   /p' "$WORK/operador.err"
+  step "supervisor: release and mail settings through the routines"
+  PGPASSWORD=supervisor psql -X -q -v ON_ERROR_STOP=1 -U supervisor -d "$DB" -f "$DB_DIR/check/supervisor.sql" >/dev/null
 fi
 
 echo "db/check.sh: all checks passed"

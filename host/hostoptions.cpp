@@ -67,9 +67,11 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QStrin
 QString OpenHostDatabase(const HostOptions& options, QSqlDatabase& db, const QString& password)
 {
     db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("host"));
+    // A server that accepts and never answers must not hold the host forever.
+    QStringList unknown{QStringLiteral("connect_timeout=%1").arg(HostConnectTimeoutSeconds)};
     if (!options.conninfo.isEmpty()) {
-        // QPSQL takes libpq's keywords through the connect options; the usual ones are mapped.
-        QStringList unknown;
+        // QPSQL takes libpq's keywords through the connect options; the usual ones are mapped
+        // (a connect_timeout given here replaces the default).
         for (const QString& item : options.conninfo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const QString key = item.section(QLatin1Char('='), 0, 0).trimmed();
             const QString value = item.section(QLatin1Char('='), 1).trimmed();
@@ -77,10 +79,11 @@ QString OpenHostDatabase(const HostOptions& options, QSqlDatabase& db, const QSt
             else if (key == QLatin1String("port")) db.setPort(value.toInt());
             else if (key == QLatin1String("dbname")) db.setDatabaseName(value);
             else if (key == QLatin1String("user")) db.setUserName(value);
+            else if (key == QLatin1String("connect_timeout")) unknown[0] = item;
             else unknown << item;
         }
-        db.setConnectOptions(unknown.join(QLatin1Char(';')));
     }
+    db.setConnectOptions(unknown.join(QLatin1Char(';')));
     if (!options.host.isEmpty()) db.setHostName(options.host);
     if (!options.port.isEmpty()) db.setPort(options.port.toInt());
     if (!options.dbname.isEmpty()) db.setDatabaseName(options.dbname);

@@ -17,6 +17,10 @@ struct HostOptions {
 // Parses the command line. Returns an error text in `error` for bad options.
 std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QString* error);
 
+// Seconds the host waits for the server to answer the connection (libpq's connect_timeout)
+// unless the connection string names its own.
+inline constexpr int HostConnectTimeoutSeconds = 10;
+
 // Opens the connection. The password comes from PGPASSWORD or is asked on the terminal,
 // never from the command line. Returns an error line when the database cannot be used.
 QString OpenHostDatabase(const HostOptions& options, QSqlDatabase& db, const QString& password);

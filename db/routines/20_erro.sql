@@ -121,7 +121,8 @@ BEGIN
     RETURN 'Usuário sem permissão para gravar este registro.';
   END IF;
   m := pg_catalog.regexp_match(v_primaria, 'permission denied for [a-z ]+ (.+)$');
-  IF m IS NOT NULL OR v_estado = '42501' THEN
+  -- (a refusal the module's routines word themselves keeps its words)
+  IF m IS NOT NULL OR (v_estado = '42501' AND v_primaria ~ '^(permission denied|must be owner)') THEN
     RETURN 'Usuário sem permissão para esta operação'
            || COALESCE(' (' || m[1] || ')', '') || '.';
   END IF;
@@ -129,7 +130,7 @@ BEGIN
     RETURN 'A operação foi bloqueada por outra estação de trabalho. Tente novamente.';
   END IF;
   IF v_primaria ~ '(could not obtain lock|lock timeout)' OR v_estado = '55P03' THEN
-    RETURN 'O registro está sendo alterado por outro usuário. Tente novamente.';
+    RETURN 'O registro está em uso por outra estação. Tente novamente em instantes.';
   END IF;
   IF v_primaria ~ 'statement timeout' OR v_estado = '57014' THEN
     RETURN 'A operação demorou demais e foi cancelada.';

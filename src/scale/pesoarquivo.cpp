@@ -16,7 +16,8 @@ std::optional<double> PesoDaLinhaArquivo(const QString& linha)
 
 std::optional<double> LerPesoArquivo(const QString& caminho)
 {
-    if (caminho.isEmpty() || !QFileInfo(caminho).isFile()) {
+    const QFileInfo info(caminho);
+    if (caminho.isEmpty() || !info.exists()) {
         Prompt(PromptIcon::Warning, DefaultCaption(PromptIcon::Warning),
                QStringLiteral("Arquivo ") + caminho +
                    QStringLiteral(" não encontrado! Verifique se o nome do arquivo está correto nas "
@@ -24,10 +25,21 @@ std::optional<double> LerPesoArquivo(const QString& caminho)
                PromptButtons::Ok);
         SilentAbort();
     }
+    // The file is consumed (deleted) by the capture: only a small regular file written by the
+    // scale's program is; a link, a folder, a device or a large file is left alone.
+    if (info.isSymLink() || !info.isFile() || info.size() > TamanhoMaximoArquivoPeso) {
+        Prompt(PromptIcon::Warning, DefaultCaption(PromptIcon::Warning),
+               QStringLiteral("O arquivo de peso ") + caminho +
+                   QStringLiteral(" não é um arquivo de peso válido (deve ser um arquivo comum de até %1 bytes). "
+                                  "Nenhum peso foi lido e o arquivo não foi apagado.")
+                       .arg(TamanhoMaximoArquivoPeso),
+               PromptButtons::Ok);
+        SilentAbort();
+    }
     std::optional<double> peso;
     QFile arquivo(caminho);
     if (arquivo.open(QIODevice::ReadOnly)) {
-        QByteArray linha = arquivo.readLine();
+        QByteArray linha = arquivo.readLine(TamanhoMaximoArquivoPeso + 1);
         arquivo.close();
         while (linha.endsWith('\n') || linha.endsWith('\r'))
             linha.chop(1);

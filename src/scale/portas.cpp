@@ -7,6 +7,7 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 
@@ -32,10 +33,17 @@ void Advertir(const QString& texto)
 
 QString PastaTemporaria()
 {
-    QString base = QDir::tempPath();
-    QString pasta = base.isEmpty() ? QStringLiteral("/tmp/ZANTO/")
-                                   : QDir(base).filePath(QStringLiteral("BRIXELON")) + u'/';
-    QDir().mkpath(pasta);
+    // One folder per user: the user's runtime folder (private to the user), else the user's
+    // cache folder; never a folder of the system's shared temporary space, which another user
+    // could have created first.
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (base.isEmpty() || !QFileInfo(base).isDir())
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty())
+        base = QDir::home().filePath(QStringLiteral(".cache"));
+    const QString pasta = QDir(base).filePath(QStringLiteral("BRIXELON")) + u'/';
+    if (QDir().mkpath(pasta))
+        QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return pasta;
 }
 

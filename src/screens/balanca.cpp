@@ -89,6 +89,7 @@ void TF_Balanca::FormCreate()
     localEmbarque->setObjectName(QStringLiteral("F_BalancaDetalheLocalEmbarque"));
     localEmbarque->DefinirLista(&contextoDetalhe);
     F_BalancaDetalheLocalEmbarque = localEmbarque;
+    detalhe->TextoRegistroAlterado = localEmbarque->TextoRegistroAlterado = MensagemPesagemAlterada();
 
     connect(PageControl1, &QTabWidget::currentChanged, this, GuardedSlot([this] { PageControl1Change(); }));
     connect(DBLookupComboBox1, &BalancaLookup::CloseUp, this, GuardedSlot([this] { DBLookupComboBox1CloseUp(); }));
@@ -356,6 +357,7 @@ void TF_Balanca::btnCancelaClick()
     cancela.SetSQL(CancelaPesagemSQL());
     cancela.SetParam(QStringLiteral("USUARIO"), UsuarioAtual());
     cancela.SetParam(QStringLiteral("ID_PESAGEM"), numero);
+    cancela.SetParam(QStringLiteral("VERSAO_REGISTRO"), MainTable->Value(QStringLiteral("VERSAO_REGISTRO")));
     cancela.ExecSQL();
     // A weighing that another station removed meanwhile is not cancelled: that is no success.
     if (cancela.RowsAffected() < 1)
@@ -363,6 +365,14 @@ void TF_Balanca::btnCancelaClick()
     SharedConnection& db = Database1();
     if (db.InTransaction())
         db.Commit();
+    if (cancela.RowsAffected() == 0) {
+        // Another station changed the weighing since the list read it: nothing was cancelled.
+        Prompt(PromptIcon::Warning, DefaultCaption(PromptIcon::Warning),
+               QStringLiteral("Esta pesagem foi alterada por outra estação depois que a lista foi lida. Nada foi "
+                              "cancelado; a lista foi atualizada."));
+        B_LocalizaClick();
+        return;
+    }
 
     SetAbaAtiva(AbaBalanca::Canceladas);
     B_Exclui->setEnabled(false);

@@ -24,6 +24,17 @@ TDataModule_Library::TDataModule_Library(const QString& hostFolder, QObject* par
     InstallLanguageDispatcherSource(&currentDispatcher);
     TF_Relatorio_Default5::DefaultLogoSource() = [] { return LogotipoEmpresa(); };
     Database1.AfterConnect = [this](SharedConnection& connection) { Database1AfterConnect(connection); };
+    // A host session reopened after it was lost has none of the host's set-up: the national
+    // settings and the company come back as at a connection of the module's own.
+    Database1.AfterReconnect = [](SharedConnection& connection) {
+        Query setUp(connection);
+        setUp.SetSQL(QStringLiteral("CALL zanto.set_nls_parameters()"));
+        setUp.ExecSQL();
+        setUp.SetSQL(QStringLiteral("CALL pkg_zanto.set_empresa(:empresa)"));
+        setUp.SetParam(QStringLiteral("empresa"),
+                       CompanyFromParameter(connection.Param(QStringLiteral("DEFAULT COMPANY"))));
+        setUp.ExecSQL();
+    };
     DataModuleCreate(hostFolder);
 }
 

@@ -106,6 +106,7 @@ QStringList CancelaPesagemSQL()
         QStringLiteral("       usuario_cancelamento = :USUARIO,"),
         QStringLiteral("       data_cancelamento = CAST(clock_timestamp() AS timestamp(0))"),
         QStringLiteral(" WHERE id_pesagem = :ID_PESAGEM"),
+        QStringLiteral("   AND CAST(xmin AS text) = :VERSAO_REGISTRO"),
     };
 }
 

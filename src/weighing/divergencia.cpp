@@ -78,15 +78,11 @@ std::optional<TDiferencaCarga> CalcularDiferencaPeso(Query& qPesoRomaneio, Query
 
 void atualizarDiferencaRomaneio(double idPesagem, double nDiferencaPeso)
 {
+    // The loading lists are written by the server's routine only (which also withdraws any
+    // earlier release).
     Query q;
-    q.SetSQL(QStringList{
-        QStringLiteral("UPDATE zanto_ven.romaneio"),
-        QStringLiteral("   SET diferenca_peso = :DIFERENCA_PESO,"),
-        QStringLiteral("       usuario_liberacao_peso = NULL,"),
-        QStringLiteral("       data_liberacao_peso = NULL,"),
-        QStringLiteral("       justificativa_liberacao_peso = NULL"),
-        QStringLiteral(" WHERE id_pesagem = CAST(:ID_PESAGEM AS integer)"),
-    });
+    q.SetSQL(QStringLiteral("CALL pkg_pesagem.atualizar_diferenca_romaneio(CAST(:ID_PESAGEM AS numeric), "
+                            "CAST(:DIFERENCA_PESO AS numeric))"));
     q.SetParam(QStringLiteral("DIFERENCA_PESO"), nDiferencaPeso);
     q.SetParam(QStringLiteral("ID_PESAGEM"), idPesagem);
     q.ExecSQL();

@@ -136,6 +136,7 @@ QStringList branchItems(const QString& tara, const QString& capacidade)
         QStringLiteral("       to_char(p.data_peso_bruto_parcial, 'HH24:mi') AS \"Horário Peso Parcial\","),
         QStringLiteral("       p.data_encerramento_manual AS \"DATA_ENCERRAMENTO_MANUAL\","),
         QStringLiteral("       p.usuario_encerramento_manual AS \"USUARIO_ENCERRAMENTO_MANUAL\","),
+        QStringLiteral("       CAST(p.xmin AS text) AS \"VERSAO_REGISTRO\","),
         QStringLiteral("       CASE WHEN COALESCE(p.peso_bruto, 0) = 0 OR COALESCE(p.tara, 0) = 0"),
         QStringLiteral("            THEN 'PENDENTE' ELSE 'FECHADA' END AS \"SITUACAO\","),
         QStringLiteral("       c.confere_faturamento AS \"CONFERE_FATURAMENTO\","),
@@ -203,6 +204,12 @@ QStringList branchSourceAndFilters(bool withVehicle)
 
 } // namespace
 
+// A weighing is written only as it was read: its row version (the server's xmin, which every
+// write of the row changes) must still be the one the list read, else the statement touches
+// no row and the save is refused. The new version comes back into the record.
+const QString RowVersionCondition = QStringLiteral("  and CAST(xmin AS text) = :\"OLD_VERSAO_REGISTRO\"");
+const QString RowVersionReturning = QStringLiteral("returning CAST(xmin AS text) AS \"VERSAO_REGISTRO\"");
+
 QStringList MainTableSQL()
 {
     QStringList lines{
@@ -236,7 +243,9 @@ QStringList UpdMainTableModifySQL()
         lines << QStringLiteral("  %1 = %2%3")
                      .arg(QString::fromUtf8(kUpdated[i].column), param(kUpdated[i].field),
                           i + 1 < n ? QStringLiteral(",") : QString());
-    lines << QStringLiteral("where id_pesagem = :\"OLD_Número Pesagem\"");
+    lines << QStringLiteral("where id_pesagem = :\"OLD_Número Pesagem\"")
+          << RowVersionCondition
+          << RowVersionReturning;
     return lines;
 }
 
@@ -258,13 +267,14 @@ QStringList UpdMainTableInsertSQL()
     return {QStringLiteral("insert into /*PRG# 3284*/ zanto_pec.pesagem"),
             QStringLiteral("  (%1)").arg(names.join(QStringLiteral(", "))),
             QStringLiteral("values"),
-            QStringLiteral("  (%1)").arg(values.join(QStringLiteral(", ")))};
+            QStringLiteral("  (%1)").arg(values.join(QStringLiteral(", "))),
+            RowVersionReturning};
 }
 
 QStringList UpdMainTableDeleteSQL()
 {
     return {QStringLiteral("delete from /*PRG# 3284*/ zanto_pec.pesagem"),
-            QStringLiteral("where id_pesagem = :\"OLD_Número Pesagem\"")};
+            QStringLiteral("where id_pesagem = :\"OLD_Número Pesagem\""), RowVersionCondition};
 }
 
 void SetUpdMainTableStatements(UpdateSql& update)

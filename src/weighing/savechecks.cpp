@@ -51,8 +51,23 @@ bool romaneioFaturado(double idPesagem)
     return !q.IsEmpty();
 }
 
+QString MensagemPesagemAlterada()
+{
+    return QStringLiteral("Esta pesagem foi alterada por outra estação depois de aberta aqui. Nada foi gravado.\n\n"
+                          "Deseja recarregar a pesagem? Os valores desta tela serão descartados; respondendo "
+                          "Não, eles continuam na tela.");
+}
+
 void verificarPesagemAberta(const QString& placa, double idPesagem)
 {
+    // Stations saving the same plate take turns until the end of their save transactions (the
+    // server's own check takes the same lock), so the second one finds the first one's
+    // weighing.
+    Query trava;
+    trava.SetSQL(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('zanto_pec.pesagem aberta'), "
+                                "hashtext(CAST(:PLACA AS text)))"));
+    trava.SetParam(QStringLiteral("PLACA"), placa);
+    trava.Open();
     Query q;
     q.SetSQL(QStringList{
         QStringLiteral("SELECT p.id_pesagem AS \"ID_PESAGEM\", p.placa AS \"PLACA\", p.data_criacao AS \"DATA_CRIACAO\""),

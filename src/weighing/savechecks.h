@@ -28,6 +28,10 @@ void verificarPedidosExpedidos(double idPesagem);
 // The plate has something in characters 1 to 3 and in 5 to 8.
 bool PlacaValida(const QString& placa);
 
+// What a station is told when the weighing it saves (or cancels) was changed by another
+// station since it was read.
+QString MensagemPesagemAlterada();
+
 // The eight checks in order; raises the silent abort (after its message) on the first failure.
 void VerificarAntesDeGravar(const TContextoGravacao& contexto);
 

@@ -3,6 +3,7 @@
 
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 TEST(HostOptions, ParsesTheConnectionAndModuleOptions)
@@ -81,4 +82,31 @@ TEST_F(HostProgramTest, UnusableDatabaseEndsWithOneLineAndFailure)
         EXPECT_FALSE(err.contains(c.password)) << "the password is never printed";
     }
     db->exec(QStringLiteral("DROP ROLE host_tester"));
+}
+
+// A server that accepts the connection and never answers: the host gives up after the
+// connect timeout (its own default, or the one the connection string names) with one line.
+TEST(HostOptions, AServerThatNeverAnswersEndsInTheConnectTimeout)
+{
+    QTcpServer mudo;
+    ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost));
+    HostOptions options;
+    options.host = QStringLiteral("127.0.0.1");
+    options.port = QString::number(mudo.serverPort());
+    options.dbname = QStringLiteral("x");
+    options.user = QStringLiteral("x");
+    options.conninfo = QStringLiteral("connect_timeout=2");
+    QSqlDatabase db;
+    const QString error = OpenHostDatabase(options, db, QString());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("cannot connect to the database"))) << error.toStdString();
+    EXPECT_EQ(db.connectOptions(), QStringLiteral("connect_timeout=2"));
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("host"));
+
+    options.conninfo.clear();
+    options.port = QStringLiteral("1");  // refused at once
+    OpenHostDatabase(options, db, QString());
+    EXPECT_EQ(db.connectOptions(), QStringLiteral("connect_timeout=%1").arg(HostConnectTimeoutSeconds));
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("host"));
 }

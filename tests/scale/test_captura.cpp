@@ -8,7 +8,9 @@
 #include "scale/pesoarquivo.h"
 #include "scale/portas.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
@@ -41,13 +43,13 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        antigo_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp_.path().toLocal8Bit());
+        antigo_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", tmp_.path().toLocal8Bit());
     }
     void TearDown() override
     {
         QLocale::setDefault(QLocale::c());
-        qputenv("TMPDIR", antigo_);
+        qputenv("XDG_RUNTIME_DIR", antigo_);
     }
 
     // Sends one frame and waits until the form has processed it.
@@ -392,3 +394,40 @@ TEST(ArquivoPeso, LineLayouts)
 }
 
 } // namespace
+
+// Only a small regular file is read and consumed: a link (to a file of the operator's
+// choosing), a folder or a large file is left where it is, with a message.
+TEST_F(Captura, WeightFileThatIsNoSmallRegularFileIsNeitherReadNorDeleted)
+{
+    const QString alvo = tmp_.filePath(QStringLiteral("documento.txt"));
+    QFile f(alvo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("012345\n");
+    f.close();
+    const QString link = tmp_.filePath(QStringLiteral("peso-link.txt"));
+    ASSERT_TRUE(QFile::link(alvo, link));
+    const QString pasta = tmp_.filePath(QStringLiteral("pasta"));
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    const QString grande = tmp_.filePath(QStringLiteral("grande.txt"));
+    QFile g(grande);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(QByteArray(TamanhoMaximoArquivoPeso + 1, '1'));
+    g.close();
+
+    for (const QString& caminho : {link, pasta, grande}) {
+        prompts_.clear();
+        EXPECT_THROW(LerPesoArquivo(caminho), Abort) << caminho.toStdString();
+        ASSERT_EQ(prompts_.records().size(), 1);
+        EXPECT_EQ(prompts_.records()[0].icon, PromptIcon::Warning);
+        EXPECT_TRUE(prompts_.records()[0].text.contains(QStringLiteral("o arquivo não foi apagado")));
+        EXPECT_TRUE(QFileInfo::exists(caminho)) << caminho.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(alvo));
+
+    // At the limit it is still a weight file.
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    g.write("012345\n" + QByteArray(TamanhoMaximoArquivoPeso - 7, ' '));
+    g.close();
+    EXPECT_EQ(LerPesoArquivo(grande), std::optional<double>(12345));
+    EXPECT_FALSE(QFile::exists(grande));
+}

@@ -30,14 +30,14 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        antigo_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp_.path().toLocal8Bit());
+        antigo_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", tmp_.path().toLocal8Bit());
         QObject::connect(&c, &TCapturaBalanca::leituraProcessada, [this] { ++processadas_; });
     }
     void TearDown() override
     {
         QLocale::setDefault(QLocale::c());
-        qputenv("TMPDIR", antigo_);
+        qputenv("XDG_RUNTIME_DIR", antigo_);
     }
 
     TParametrizacaoPeriferico Serial(const QString& porta)

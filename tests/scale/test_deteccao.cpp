@@ -61,13 +61,13 @@ INSERT INTO zanto_pcp.parametro_balanca_item (id_parametro_balanca_item, id_para
         DatabaseTest::SetUp();
         db->exec(QStringLiteral("UPDATE zanto_pcp.parametro_balanca_item SET porta = 'COM2' WHERE id_parametro_balanca_item = 7"));
         DefinirPastaPortasCom(portas_.path());
-        antigo_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp_.path().toLocal8Bit());
+        antigo_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", tmp_.path().toLocal8Bit());
     }
     void TearDown() override
     {
         DefinirPastaPortasCom(QStringLiteral("/dev"));
-        qputenv("TMPDIR", antigo_);
+        qputenv("XDG_RUNTIME_DIR", antigo_);
     }
     // "COMn" leads to the pseudo-terminal.
     void Ligar(int n, const PseudoTerminal& pty)

@@ -24,12 +24,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp_.isValid());
-        antigo_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp_.path().toLocal8Bit());
+        antigo_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", tmp_.path().toLocal8Bit());
     }
     void TearDown() override
     {
-        qputenv("TMPDIR", antigo_);
+        qputenv("XDG_RUNTIME_DIR", antigo_);
         DefinirPastaPortasCom(QStringLiteral("/dev"));
     }
     QString ArquivoPorta() const { return tmp_.path() + QStringLiteral("/BRIXELON/PORT.INI"); }
@@ -196,6 +196,20 @@ TEST_F(Link, PortIniWrittenOnCloseWithExactlyItsKeys)
     EXPECT_EQ(lida.CustomBaudRate, 31250);
     EXPECT_EQ(lida.Port, pty.slave());
     EXPECT_EQ(lida.StopBits, sbOne5StopBits);
+}
+
+TEST_F(Link, WorkFolderIsTheUsersOwnNotTheSharedTemporaryFolder)
+{
+    QTemporaryDir compartilhada;
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", compartilhada.path().toLocal8Bit());
+    const QString pasta = PastaTemporaria();
+    qputenv("TMPDIR", tmpdir);
+    EXPECT_EQ(pasta, tmp_.path() + QStringLiteral("/BRIXELON/"));
+    EXPECT_FALSE(QFileInfo::exists(compartilhada.path() + QStringLiteral("/BRIXELON")));
+    EXPECT_EQ(QFileInfo(pasta).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 }
 
 TEST_F(Link, PortIniMissingKeysKeepTheCurrentSettings)

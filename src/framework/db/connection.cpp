@@ -1,8 +1,10 @@
 #include "framework/db/connection.h"
 
 #include "framework/db/errors.h"
+#include "framework/db/querypg.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 DatabaseError errorOf(const QSqlError& error, const QString& statement)
@@ -20,6 +22,17 @@ void SharedConnection::Bind(const QSqlDatabase& host)
     db_ = host;
     bound_ = true;
     inTransaction_ = false;
+    applySessionSettings();
+}
+
+void SharedConnection::applySessionSettings()
+{
+    // Session-wide on purpose: a lock wait of any statement of the module ends in a message
+    // instead of holding the screen. Failing here (a closed handle) leaves the session as is.
+    if (!db_.isOpen())
+        return;
+    QSqlQuery q(db_);
+    q.exec(QStringLiteral("SELECT pg_catalog.set_config('lock_timeout', '%1', false)").arg(LockTimeoutMs));
 }
 
 void SharedConnection::Unbind()
@@ -78,6 +91,8 @@ QSqlDatabase SharedConnection::Handle()
     const QString user = Param(QStringLiteral("USER NAME"));
     if (!user.isEmpty())
         db_.setUserName(user);
+    // Waiting on a server that accepts and never answers must end.
+    db_.setConnectOptions(QStringLiteral("connect_timeout=10"));
     if (!db_.open()) {
         const DatabaseError failure = errorOf(db_.lastError(), QString());
         db_ = QSqlDatabase();
@@ -85,6 +100,7 @@ QSqlDatabase SharedConnection::Handle()
         throw failure;
     }
     ownOpen_ = true;
+    applySessionSettings();
     if (AfterConnect) {
         try {
             AfterConnect(*this);
@@ -121,6 +137,59 @@ void SharedConnection::Rollback()
     inTransaction_ = false;
     if (!db.rollback())
         throw errorOf(db.lastError(), QStringLiteral("ROLLBACK"));
+}
+
+void SharedConnection::RollbackQuietly() noexcept
+{
+    if (!inTransaction_)
+        return;
+    inTransaction_ = false;
+    if (!Connected() || SessionLost())
+        return;
+    try {
+        QSqlDatabase db = Handle();
+        db.rollback();
+    } catch (...) {
+    }
+}
+
+bool SharedConnection::SessionLost() const
+{
+    if (!bound_ && !ownOpen_)
+        return false;
+    return SessionBroken(db_);
+}
+
+bool SharedConnection::Reconnect() noexcept
+{
+    inTransaction_ = false;
+    try {
+        if (bound_) {
+            // The host's handle is the one to reopen: every copy of it shares the new session.
+            db_.close();
+            if (!db_.open())
+                return false;
+            applySessionSettings();
+            if (AfterReconnect)
+                AfterReconnect(*this);
+            return true;
+        }
+        Close();
+        Handle();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void SharedConnection::EnsureSession()
+{
+    if (!SessionLost())
+        return;
+    if (!Reconnect())
+        throw ConnectionLostError(DatabaseError(QStringLiteral("08006"),
+                                                QStringLiteral("o servidor não respondeu"), QString()),
+                                  false);
 }
 
 namespace {

@@ -33,16 +33,37 @@ public:
     void StartTransaction(); // starts one unless one is open
     void Commit();
     void Rollback();
+    // Rolls back when a transaction is open and never raises: the failure that led here is the
+    // one to report, not a rollback that fails on a session already gone.
+    void RollbackQuietly() noexcept;
     bool InTransaction() const { return inTransaction_; }
+
+    // How long a statement of the module waits for a row or table lock another session holds
+    // before it fails (SQLSTATE 55P03); set on every session the module works on.
+    static constexpr int LockTimeoutMs = 5000;
+
+    // The server session is gone (its backend ended, the network or the server went away).
+    bool SessionLost() const;
+    // Opens a new session in place of a lost one: the host's connection is reopened with its
+    // own parameters (or the module's own session connects again), then the session is set up
+    // as the module needs it (AfterReconnect). Returns false, raising nothing, when the
+    // server cannot be reached yet.
+    bool Reconnect() noexcept;
+    // Reconnects when the session was lost; raises when that fails.
+    void EnsureSession();
 
     // Runs right after the module connected by itself (never for a bound host connection).
     std::function<void(SharedConnection&)> AfterConnect;
+    // Runs after a lost host session was reopened (the host's own set-up is gone with it).
+    std::function<void(SharedConnection&)> AfterReconnect;
 
     // The role password used when the module connects by itself comes from the deployment
     // setting BALANCAO_ROLE_PASSWORD; kept only in memory and never logged.
     static QString ConnectionNameForOwnSession() { return QStringLiteral("Data_Base.own"); }
 
 private:
+    void applySessionSettings();
+
     QSqlDatabase db_;
     QStringList params_;
     bool bound_ = false;

@@ -31,3 +31,35 @@ QString DatabaseError::technicalText() const
     }
     return lines.join(QLatin1Char('\n'));
 }
+
+namespace {
+QString lostMessage(const DatabaseError& cause, bool reconnected)
+{
+    QString motivo = cause.serverText().trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (motivo.isEmpty())
+        motivo = QStringLiteral("o servidor não respondeu");
+    QString text = QStringLiteral("A conexão com o banco de dados foi perdida (%1). Nada foi gravado.").arg(motivo);
+    text += reconnected
+        ? QStringLiteral(" A conexão foi restabelecida e os valores da tela foram mantidos: grave novamente.")
+        : QStringLiteral(" Não foi possível reconectar agora; os valores da tela foram mantidos: "
+                         "verifique a rede e grave novamente.");
+    return text;
+}
+} // namespace
+
+ConnectionLostError::ConnectionLostError(const DatabaseError& cause, bool reconnected)
+    : DatabaseError(cause.sqlState(), lostMessage(cause, reconnected), cause.statement()),
+      reconnected_(reconnected)
+{
+}
+
+bool IsConnectionLostState(const QString& sqlState)
+{
+    return sqlState.startsWith(QLatin1String("08")) || sqlState == QLatin1String("57P01") ||
+           sqlState == QLatin1String("57P02") || sqlState == QLatin1String("57P03");
+}
+
+bool IsLockTimeoutState(const QString& sqlState)
+{
+    return sqlState == QLatin1String("55P03") || sqlState == QLatin1String("40P01");
+}

@@ -39,3 +39,28 @@ private:
     QString statement_;
     QVariantMap bound_;
 };
+
+// A modify or delete of a cached change found the row no longer as it was read (another
+// station changed or removed it, or its version moved on): nothing was written.
+class RowChangedError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// The server session ended under a statement (the backend was terminated, the network or the
+// server went away). `message()` says so in Portuguese with the cause, once; `reconnected`
+// tells whether a new session is already open.
+class ConnectionLostError : public DatabaseError {
+public:
+    ConnectionLostError(const DatabaseError& cause, bool reconnected);
+    bool reconnected() const { return reconnected_; }
+
+private:
+    bool reconnected_;
+};
+
+// SQLSTATEs of a session that is gone: connection exceptions (class 08) and the ends of a
+// backend (administrator command, crash, server shutdown).
+bool IsConnectionLostState(const QString& sqlState);
+// The wait for a lock ended by lock_timeout, or a deadlock.
+bool IsLockTimeoutState(const QString& sqlState);

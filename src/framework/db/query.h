@@ -119,9 +119,11 @@ public:
     // Posts a row being edited, then runs the statements of every cached change in the order
     // the changes were made; raises on the first failure and keeps the whole cache, so that
     // after a rollback the same changes can be applied again. A modify or delete that
-    // touches no row (or more than one) fails.
+    // touches no row fails with RowChangedError (the row is no longer as read), one that
+    // touches more than one with DatabaseError. Columns a modify or insert returns
+    // (RETURNING, by field name) become the row's values at CommitUpdates.
     void ApplyUpdates();
-    void CommitUpdates();  // forgets the applied cache
+    void CommitUpdates();  // forgets the applied cache, taking in the returned columns
     void CancelUpdates();  // restores the rows as read
     bool UpdatesPending() const;
 

@@ -104,9 +104,10 @@ struct Applier {
     const std::vector<Field>& fields;
     const QHash<QString, int>& index;
 
-    // Runs the update object's statement of the given kind for one row.
-    void run(UpdateSql* update, UpdateKind kind, const std::vector<QVariant>& values,
-             const std::vector<QVariant>* old) const
+    // Runs the update object's statement of the given kind for one row. A statement that
+    // returns a row (RETURNING) hands back its columns by the row's field names.
+    std::vector<std::pair<int, QVariant>> run(UpdateSql* update, UpdateKind kind, const std::vector<QVariant>& values,
+                                              const std::vector<QVariant>* old) const
     {
         if (!update)
             throw Error(QStringLiteral("O conjunto de registros não tem comandos de atualização."));
@@ -115,7 +116,7 @@ struct Applier {
                                                               : update->DeleteSQL;
         const QString text = lines.join(QLatin1Char('\n'));
         if (IsBlankStatement(text))
-            return;
+            return {};
         const ParsedStatement parsed = ParseStatement(text);
         auto valueOf = [&](const QString& name) -> QVariant {
             const bool isOld = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
@@ -127,11 +128,17 @@ struct Applier {
                 return old ? (*old)[f] : QVariant();
             return values[f];
         };
-        const int affected = execute(connection, text, parsed, valueOf).rowsAffected;
+        const StatementResult result = execute(connection, text, parsed, valueOf);
+        const int affected = result.rowsAffected;
         if (affected != 1) {
             QVariantMap bound;
             for (const QString& name : parsed.names)
                 bound.insert(name, valueOf(name));
+            if (affected == 0 && kind != UpdateKind::Insert)
+                throw RowChangedError(QString(),
+                                      QStringLiteral("Falha na atualização: o registro foi alterado ou excluído por "
+                                                     "outra estação depois de lido; nada foi gravado."),
+                                      text, bound);
             throw DatabaseError(QString(),
                                 QStringLiteral("Falha na atualização: %1 registros afetados "
                                                "(o registro foi alterado ou excluído por outro "
@@ -139,6 +146,20 @@ struct Applier {
                                     .arg(affected),
                                 text, bound);
         }
+        std::vector<std::pair<int, QVariant>> returned;
+        if (result.hasRows && result.rowCount == 1) {
+            std::vector<QVariant> row;
+            if (result.source)
+                result.source->ConvertRow(0, row, result.columns.size());
+            else
+                row = result.rows.front();
+            for (size_t c = 0; c < result.columns.size() && c < row.size(); ++c) {
+                const int f = index.value(NameKey(result.columns[c].name), -1);
+                if (f >= 0)
+                    returned.emplace_back(f, row[c]);
+            }
+        }
+        return returned;
     }
 };
 } // namespace
@@ -151,9 +172,11 @@ void Query::Post()
         BeforePost(*this);
     Row& row = d->rows[d->current];
     if (!d->cached) {
-        Applier{Connection(), d->fields, d->fieldIndex}.run(
+        const auto returned = Applier{Connection(), d->fields, d->fieldIndex}.run(
             d->update, d->state == State::Insert ? UpdateKind::Insert : UpdateKind::Modify,
             row.values, d->state == State::Insert ? nullptr : &d->editBackup);
+        for (const auto& [field, value] : returned)
+            row.values[field] = value;
         row.status = RowStatus::Unmodified;
         row.original.clear();
     } else if (d->state == State::Edit) {
@@ -282,15 +305,15 @@ void Query::ApplyUpdates()
     std::sort(pending.begin(), pending.end(),
               [](const Pending& a, const Pending& b) { return a.change < b.change; });
     const Applier applier{Connection(), d->fields, d->fieldIndex};
-    for (const Pending& p : pending) {
-        const Row& row = *p.row;
+    for (Pending& p : pending) {
+        Row& row = *const_cast<Row*>(p.row);
         const std::vector<QVariant>& old = row.original.empty() ? row.values : row.original;
         switch (row.status) {
         case RowStatus::Modified:
-            applier.run(d->update, UpdateKind::Modify, row.values, &old);
+            row.returned = applier.run(d->update, UpdateKind::Modify, row.values, &old);
             break;
         case RowStatus::Inserted:
-            applier.run(d->update, UpdateKind::Insert, row.values, nullptr);
+            row.returned = applier.run(d->update, UpdateKind::Insert, row.values, nullptr);
             break;
         case RowStatus::Deleted:
             applier.run(d->update, UpdateKind::Delete, row.values, &old);
@@ -303,11 +326,18 @@ void Query::ApplyUpdates()
 
 void Query::CommitUpdates()
 {
-    for (Row& row : d->rows) {
+    for (int i = 0; i < int(d->rows.size()); ++i) {
+        Row& row = d->rows[i];
         if (row.change > 0) {
             row.change = 0;
             row.status = RowStatus::Unmodified;
             row.original.clear();
+            for (auto& [field, value] : row.returned)
+                if (field < int(row.values.size()))
+                    row.values[field] = std::move(value);
+            if (!row.returned.empty())
+                emit rowChanged(i);
+            row.returned.clear();
         }
     }
     d->deleted.clear();
@@ -328,6 +358,7 @@ void Query::CancelUpdates()
         if (row.status == RowStatus::Modified)
             row.values = std::move(row.original);
         row.original.clear();
+        row.returned.clear();
         row.status = RowStatus::Unmodified;
         row.change = 0;
         rows.push_back(std::move(row));

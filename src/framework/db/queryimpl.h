@@ -23,6 +23,9 @@ struct Row {
     int raw = -1;                   // >= 0: not converted yet, row `raw` of the result
     qint64 change = 0;              // > 0: the row is in the cache, in this order of changes
     RowStatus status = RowStatus::Unmodified;
+    // Values the server returned for the applied change (RETURNING), taken into the row
+    // once the change is committed: until then a rollback must find the row as it was read.
+    std::vector<std::pair<int, QVariant>> returned;
 };
 
 struct Field {

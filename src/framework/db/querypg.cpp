@@ -2,8 +2,13 @@
 
 #include "framework/db/errors.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QLocale>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -11,6 +16,8 @@
 #include <QSqlRecord>
 
 #include <libpq-fe.h>
+
+#include <poll.h>
 
 #include <charconv>
 #include <algorithm>
@@ -276,12 +283,96 @@ PGconn* libpqConnection(const QSqlDatabase& db)
     }
     if (message.isEmpty())
         message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    // A session that died under the statement says so by its status, often without a state.
+    if (PQstatus(conn) == CONNECTION_BAD && !IsConnectionLostState(state))
+        state = QStringLiteral("08006");
     throw DatabaseError(state, message, text, bound);
+}
+
+// How long a statement may keep the thread before the wait lets the event loop run
+// (painting, the scale's readings, timers; never the user's input).
+constexpr int WaitBeforeEventLoopMs = 30;
+constexpr int EventLoopSliceMs = 50;
+
+// Connections with a statement in flight: a statement started from an event handled while
+// another one waits on the same session would take its results.
+QList<PGconn*>& busyConnections()
+{
+    static QList<PGconn*> busy;
+    return busy;
+}
+
+bool pollReadable(int socket, int ms)
+{
+    pollfd p{socket, POLLIN, 0};
+    return ::poll(&p, 1, ms) != 0;
+}
+
+// Waits until the server's answer is complete. Short statements never leave this function's
+// own wait; longer ones (a lock wait, a slow plan) wait in an event loop that excludes user
+// input, so the screen keeps painting and the live weight keeps coming.
+void waitForAnswer(PGconn* conn)
+{
+    const int socket = PQsocket(conn);
+    if (socket < 0)
+        return;
+    const bool mayLoop = QCoreApplication::instance() &&
+                         QThread::currentThread() == QCoreApplication::instance()->thread();
+    bool first = true;
+    while (true) {
+        if (!PQconsumeInput(conn) || !PQisBusy(conn))
+            return;
+        if (first || !mayLoop) {
+            pollReadable(socket, first ? WaitBeforeEventLoopMs : EventLoopSliceMs);
+            first = false;
+            continue;
+        }
+        QEventLoop loop;
+        QSocketNotifier notifier(qintptr(socket), QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+        QTimer::singleShot(EventLoopSliceMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+// Sends the statement and collects its answer the way PQexec does (the last result, or the
+// first error), waiting as above.
+PGresult* execWaiting(PGconn* conn, const QString& text, const ParsedStatement& parsed,
+                      const std::vector<const char*>& values, const std::vector<int>& lengths,
+                      const std::vector<int>& formats)
+{
+    const QByteArray sql = (parsed.names.isEmpty() ? text : parsed.text).toUtf8();
+    const int sent = parsed.names.isEmpty()
+        ? PQsendQuery(conn, sql.constData())
+        : PQsendQueryParams(conn, sql.constData(), int(values.size()), nullptr, values.data(),
+                            lengths.data(), formats.data(), 0);
+    if (!sent)
+        return nullptr;
+    busyConnections().append(conn);
+    struct Done {
+        PGconn* conn;
+        ~Done() { busyConnections().removeOne(conn); }
+    } done{conn};
+    waitForAnswer(conn);
+    PGresult* kept = nullptr;
+    while (PGresult* r = PQgetResult(conn)) {
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+            continue;
+        }
+        if (kept)
+            PQclear(kept);
+        kept = r;
+    }
+    return kept;
 }
 
 StatementResult runLibpq(PGconn* conn, const QString& text, const ParsedStatement& parsed,
                          const QVariantList& values, const QVariantMap& bound, int spare)
 {
+    if (busyConnections().contains(conn))
+        throw Error(QStringLiteral("O banco de dados ainda está atendendo o comando anterior desta tela. "
+                                   "Tente novamente em instantes."));
     // A query of the driver still being read row by row would make libpq refuse a new
     // command; its remaining rows are dropped, as the driver itself does before a new query.
     if (PQtransactionStatus(conn) == PQTRANS_ACTIVE) {
@@ -290,10 +381,8 @@ StatementResult runLibpq(PGconn* conn, const QString& text, const ParsedStatemen
     }
 
     Result res;
-    if (parsed.names.isEmpty()) {
-        res.reset(PQexec(conn, text.toUtf8().constData()));
-    } else {
-        const int n = int(values.size());
+    {
+        const int n = parsed.names.isEmpty() ? 0 : int(values.size());
         std::vector<ParamText> params;
         params.reserve(n);
         std::vector<const char*> ptrs(n);
@@ -304,8 +393,7 @@ StatementResult runLibpq(PGconn* conn, const QString& text, const ParsedStatemen
             lengths[i] = int(params[i].data.size());
             formats[i] = params[i].binary ? 1 : 0;
         }
-        res.reset(PQexecParams(conn, parsed.text.toUtf8().constData(), n, nullptr, ptrs.data(),
-                               lengths.data(), formats.data(), 0));
+        res.reset(execWaiting(conn, text, parsed, ptrs, lengths, formats));
     }
     const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
@@ -401,9 +489,19 @@ StatementResult runQSqlQuery(QSqlDatabase db, const QString& text, const ParsedS
 StatementResult RunStatement(QSqlDatabase db, const QString& text, const ParsedStatement& parsed,
                              const QVariantList& values, const QVariantMap& bound, int spare)
 {
-    if (PGconn* conn = libpqConnection(db); conn && PQstatus(conn) == CONNECTION_OK)
-        return runLibpq(conn, text, parsed, values, bound, spare);
+    if (PGconn* conn = libpqConnection(db)) {
+        if (PQstatus(conn) == CONNECTION_OK)
+            return runLibpq(conn, text, parsed, values, bound, spare);
+        throw DatabaseError(QStringLiteral("08003"), QStringLiteral("a sessão com o servidor foi encerrada"), text, bound);
+    }
     return runQSqlQuery(db, text, parsed, values, bound, spare);
+}
+
+bool SessionBroken(const QSqlDatabase& db)
+{
+    if (PGconn* conn = libpqConnection(db))
+        return PQstatus(conn) == CONNECTION_BAD;
+    return !db.isOpen();
 }
 
 StatementResult RunStatementWithQSqlQuery(QSqlDatabase db, const QString& text, const ParsedStatement& parsed,

@@ -2,7 +2,9 @@
 // Running one statement for a Query on the session of a QSqlDatabase. On a PostgreSQL
 // connection the statement goes straight through libpq on the driver's own session (one
 // round trip with bound parameters, every row converted in one pass); QPSQL's per-cell
-// conversion is several times too slow for lists of thousands of rows. Any other driver runs
+// conversion is several times too slow for lists of thousands of rows. A statement that
+// takes longer than a few tens of milliseconds (a lock wait) waits in an event loop without
+// user input, so the screen never freezes for its duration. Any other driver runs
 // through QSqlQuery. Rows come out typed as QPSQL types them: int2/int4 Int, int8 LongLong,
 // numeric and floats Double, bool Bool, date QDate, time QTime, timestamps QDateTime (local
 // wall-clock time), bytea QByteArray, everything else QString; SQL null is an invalid QVariant.
@@ -46,6 +48,10 @@ struct StatementResult {
 // and `bound` (the values by name, for the error's technical text).
 StatementResult RunStatement(QSqlDatabase db, const QString& text, const ParsedStatement& parsed,
                              const QVariantList& values, const QVariantMap& bound, int spare = 0);
+
+// The server session of the connection is gone (libpq reports it broken, or the driver has
+// closed it).
+bool SessionBroken(const QSqlDatabase& db);
 
 // The same through QSqlQuery alone, the way any other driver runs (for comparing the two).
 StatementResult RunStatementWithQSqlQuery(QSqlDatabase db, const QString& text, const ParsedStatement& parsed,

@@ -17,6 +17,7 @@
 #include "framework/widgets/bandedgrid.h"
 
 #include <QCloseEvent>
+#include <exception>
 #include <QFocusEvent>
 #include <QMenu>
 
@@ -356,6 +357,8 @@ void TF_DetailGrid5::ExcluiRegistro(Query& MTable, bool Pergunta, int Retorno)
         return;
     MainTable = &MTable;
     SharedConnection& db = Database1();
+    db.EnsureSession();
+    PromptsHeld held;
     if (!db.InTransaction())
         db.StartTransaction();
     try {
@@ -365,10 +368,11 @@ void TF_DetailGrid5::ExcluiRegistro(Query& MTable, bool Pergunta, int Retorno)
         if (db.InTransaction())
             db.Commit();
     } catch (...) {
-        if (db.InTransaction())
-            db.Rollback();
+        const std::exception_ptr failure = std::current_exception();
+        db.RollbackQuietly();
         Cancela();
-        throw;
+        held.Release();
+        rethrowSaveFailure(failure);
     }
     MainTable->CommitUpdates();
 }
@@ -388,6 +392,10 @@ void TF_DetailGrid5::Cancela()
 void TF_DetailGrid5::Grava()
 {
     SharedConnection& db = Database1();
+    db.EnsureSession();
+    // Messages of the checks wait until the transaction has ended: no lock is held while the
+    // operator reads them.
+    PromptsHeld held;
     if (!db.InTransaction())
         db.StartTransaction();
     try {
@@ -397,14 +405,66 @@ void TF_DetailGrid5::Grava()
         if (db.InTransaction())
             db.Commit();
     } catch (...) {
-        if (db.InTransaction())
-            db.Rollback();
+        const std::exception_ptr failure = std::current_exception();
+        db.RollbackQuietly();  // a failing rollback never hides the failure itself
         saveFailed_ = true;
         Altera();
-        throw;
+        held.Release();
+        try {
+            rethrowSaveFailure(failure);
+        } catch (const RowChangedError&) {
+            const QString pergunta = TextoRegistroAlterado.isEmpty()
+                ? QStringLiteral("Este registro foi alterado por outra estação depois de aberto aqui. Nada foi "
+                                 "gravado.\n\nDeseja recarregar o registro? Os valores desta tela serão "
+                                 "descartados; respondendo Não, eles continuam na tela.")
+                : TextoRegistroAlterado;
+            if (Prompt(PromptIcon::Warning, DefaultCaption(PromptIcon::Warning), pergunta, PromptButtons::YesNo) ==
+                PromptAnswer::Yes)
+                RecarregarRegistro();
+            SilentAbort();
+        }
     }
     saveFailed_ = false;
     MainTable->CommitUpdates();
+}
+
+void TF_DetailGrid5::rethrowSaveFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ConnectionLostError&) {
+        throw;
+    } catch (const DatabaseError& e) {
+        SharedConnection& db = Database1();
+        if (IsConnectionLostState(e.sqlState()) || db.SessionLost())
+            throw ConnectionLostError(e, db.Reconnect());
+        if (IsLockTimeoutState(e.sqlState()))
+            throw DatabaseError(e.sqlState(),
+                                QStringLiteral("O registro está em uso por outra estação. Nada foi gravado; os "
+                                               "valores da tela foram mantidos: tente gravar novamente em "
+                                               "instantes."),
+                                e.statement());
+        throw;
+    }
+}
+
+void TF_DetailGrid5::RecarregarRegistro()
+{
+    if (!MainTable || MainTable->FieldCount() == 0)
+        return;
+    const QString chave = MainTable->FieldName(0);
+    const QVariant valor = MainTable->Value(chave);
+    MainTable->CancelUpdates();
+    MainTable->Refresh();
+    if (!valor.isValid() || !MainTable->Locate(chave, valor)) {
+        // The other station's change took the row out of this list (closed, cancelled, deleted).
+        Prompt(PromptIcon::Information, DefaultCaption(PromptIcon::Information),
+               QStringLiteral("O registro não está mais nesta lista (foi fechado, cancelado ou excluído por outra "
+                              "estação). A tela será fechada."));
+        close();
+        return;
+    }
+    Altera();
 }
 
 void TF_DetailGrid5::CliqueTitulo(const QString& fieldName)

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <exception>
 #include <functional>
 
 class FormToolBar;
@@ -47,6 +48,10 @@ public:
     std::function<void(bool)> OnCommit;
     // The form's show handler (FormShow by default); the read-only switch takes it away.
     std::function<void(QObject* Sender)> OnShow;
+    // The question asked when a save finds the row changed by another station since it was
+    // read (a list sets the words for its rows). Yes reloads the row from the server; No keeps
+    // the values on the screen.
+    QString TextoRegistroAlterado;
 
     FormToolBar* ToolBar() const { return toolBar_; }
     QWidget* ClientArea() const { return client_; }
@@ -64,6 +69,10 @@ public:
     virtual void Cancela();
     virtual void ExecutaOnExit();
     virtual void CliqueTitulo(const QString& fieldName);
+    // Drops the cached changes and reads the current row again from the server (by the value
+    // of the query's first field, its key), leaving it in edit; a row no longer in the list is
+    // said so and the form closes.
+    virtual void RecarregarRegistro();
 
     // The exit handler of a field that edits the row: it runs when the field loses the focus,
     // and once before every save. A handler that raises keeps the focus in the field.
@@ -99,6 +108,9 @@ public slots:
 protected:
 
 private:
+    // The failure of a save or delete as the operator is to see it: a lost session (reopened
+    // when it can be) or a lock held by another station in plain words, anything else as is.
+    [[noreturn]] static void rethrowSaveFailure(std::exception_ptr failure);
     void readPermissions();
     void restoreSavedStates();
     void cancelOpenRow();

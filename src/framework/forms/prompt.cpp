@@ -4,8 +4,11 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <utility>
+
 namespace {
 PromptScript* activeScript = nullptr;
+PromptsHeld* activeHold = nullptr;
 
 QMessageBox::Icon boxIcon(PromptIcon icon)
 {
@@ -53,6 +56,10 @@ QString DefaultCaption(PromptIcon icon)
 
 PromptAnswer Prompt(PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons)
 {
+    if (activeHold && buttons == PromptButtons::Ok) {
+        activeHold->held_.append({icon, caption, text});
+        return PromptAnswer::Ok;
+    }
     if (activeScript)
         return activeScript->take(icon, caption, text, buttons);
     // Texts break their lines with a carriage return as often as with a line feed.
@@ -74,6 +81,28 @@ bool AskYesNo(const QString& text)
 {
     return Prompt(PromptIcon::Confirmation, DefaultCaption(PromptIcon::Confirmation), text,
                   PromptButtons::YesNo) == PromptAnswer::Yes;
+}
+
+PromptsHeld::PromptsHeld() : previous_(activeHold) { activeHold = this; }
+
+PromptsHeld::~PromptsHeld()
+{
+    try {
+        Release();
+    } catch (...) {
+    }
+}
+
+void PromptsHeld::Release()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    if (activeHold == this)
+        activeHold = previous_;
+    const QList<Held> held = std::exchange(held_, {});
+    for (const Held& h : held)
+        Prompt(h.icon, h.caption, h.text, PromptButtons::Ok);
 }
 
 PromptScript::PromptScript() : previous_(activeScript) { activeScript = this; }

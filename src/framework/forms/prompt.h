@@ -23,6 +23,28 @@ void ShowWarning(const QString& text);
 void ShowInformation(const QString& text);
 bool AskYesNo(const QString& text); // confirmation, Yes and No; true for Yes
 
+// While alive, messages with only an OK button are held instead of shown, and shown by
+// Release() (or when it ends): a transaction that refuses a save must end, and give back
+// its locks, before a message waits for the operator. Questions are never held.
+class PromptsHeld {
+public:
+    PromptsHeld();
+    ~PromptsHeld();
+    PromptsHeld(const PromptsHeld&) = delete;
+    PromptsHeld& operator=(const PromptsHeld&) = delete;
+    void Release();  // shows the held messages in order; later ones are no longer held
+
+private:
+    friend PromptAnswer Prompt(PromptIcon, const QString&, const QString&, PromptButtons);
+    struct Held {
+        PromptIcon icon;
+        QString caption, text;
+    };
+    QList<Held> held_;
+    PromptsHeld* previous_;
+    bool active_ = true;
+};
+
 struct PromptRecord {
     PromptIcon icon;
     QString caption;

@@ -278,6 +278,48 @@ TEST_F(QueryTest, AChangeToARowGoneFromTheServerFailsInsteadOfPassingSilently)
     EXPECT_TRUE(q.UpdatesPending());
 }
 
+// A row version read with the row and checked by the modify statement: another session's
+// change makes the save fail as RowChangedError; the version the server returns is taken into
+// the row only once the change is committed, so a rolled-back save can be applied again.
+TEST_F(QueryTest, RowVersionRefusesAnotherSessionsChangeAndIsRenewedOnlyAfterTheCommit)
+{
+    Query q;
+    UpdateSql upd;
+    upd.ModifySQL = {QStringLiteral("update qtest.item set peso = :PESO where id = :OLD_ID"),
+                     QStringLiteral("  and CAST(xmin AS text) = :OLD_VERSAO"),
+                     QStringLiteral("returning CAST(xmin AS text) AS \"VERSAO\"")};
+    q.SetCachedUpdates(true);
+    q.SetUpdateObject(&upd);
+    q.SetSQL(QStringLiteral("select id, peso, CAST(xmin AS text) AS \"VERSAO\" from qtest.item order by id"));
+    q.Open();
+    const QString lida = q.AsString(QStringLiteral("VERSAO"));
+    SharedConnection& c = q.Connection();
+
+    q.Edit();
+    q.SetValue(QStringLiteral("peso"), 11);
+    q.Post();
+    c.StartTransaction();
+    q.ApplyUpdates();
+    c.Rollback();
+    EXPECT_EQ(q.AsString(QStringLiteral("VERSAO")), lida);  // not taken in: the save was undone
+    c.StartTransaction();
+    q.ApplyUpdates();
+    c.Commit();
+    q.CommitUpdates();
+    EXPECT_NE(q.AsString(QStringLiteral("VERSAO")), lida);
+    EXPECT_EQ(q.AsString(QStringLiteral("VERSAO")),
+              db->value(QStringLiteral("select CAST(xmin AS text) from qtest.item where id = 1")).toString());
+
+    // Another session changes the row: the next save from the old version touches nothing.
+    db->exec(QStringLiteral("update qtest.item set peso = 99 where id = 1"));
+    q.Edit();
+    q.SetValue(QStringLiteral("peso"), 12);
+    q.Post();
+    EXPECT_THROW(q.ApplyUpdates(), RowChangedError);
+    EXPECT_EQ(db->value(QStringLiteral("select peso from qtest.item where id = 1")).toDouble(), 99);
+    EXPECT_TRUE(q.UpdatesPending());
+}
+
 TEST_F(QueryTest, CancelUpdatesRestoresTheRowsAsRead)
 {
     Query q;

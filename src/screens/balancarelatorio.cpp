@@ -18,21 +18,21 @@ struct Coluna {
 };
 
 // Report units across the 190 mm of the band; the "Peso" group spans Bruto to Líquido.
-constexpr double GrupoPesoLeft = 188, GrupoPesoRight = 482;
+constexpr double GrupoPesoLeft = 189, GrupoPesoRight = 471;
 
 QList<Coluna> colunas()
 {
     return {
-        {"NumeroPesagem", "Nº Pesagem", NumeroPesagem, 0, 56, Qt::AlignRight},
-        {"Placa", "Placa", Placa, 62, 60, Qt::AlignHCenter},
-        {"Data", "Data", QStringLiteral("DATA_CRIACAO"), 126, 58, Qt::AlignLeft},
-        {"Bruto", "Bruto", PesoBruto, 192, 62, Qt::AlignHCenter},
-        {"HorarioPeso", "Horário", HorarioPeso, 258, 42, Qt::AlignHCenter},
-        {"Tara", "Tara", Tara, 304, 62, Qt::AlignHCenter},
-        {"HorarioTara", "Horário", HorarioTara, 370, 42, Qt::AlignHCenter},
-        {"Liquido", "Líquido", Liquido, 416, 62, Qt::AlignHCenter},
-        {"Usuario", "Usuário", Usuario, 486, 80, Qt::AlignHCenter},
-        {"Observacao", "Observação", QStringLiteral("OBSERVACAO"), 570, 148, Qt::AlignLeft},
+        {"NumeroPesagem", "Nº Pesagem", NumeroPesagem, 0, 64, Qt::AlignRight},
+        {"Placa", "Placa", Placa, 68, 58, Qt::AlignHCenter},
+        {"Data", "Data", QStringLiteral("DATA_CRIACAO"), 131, 56, Qt::AlignLeft},
+        {"Bruto", "Bruto", PesoBruto, 192, 60, Qt::AlignHCenter},
+        {"HorarioPeso", "Horário", HorarioPeso, 256, 40, Qt::AlignHCenter},
+        {"Tara", "Tara", Tara, 300, 60, Qt::AlignHCenter},
+        {"HorarioTara", "Horário", HorarioTara, 364, 40, Qt::AlignHCenter},
+        {"Liquido", "Líquido", Liquido, 408, 60, Qt::AlignHCenter},
+        {"Usuario", "Usuário", Usuario, 476, 80, Qt::AlignHCenter},
+        {"Observacao", "Observação", QStringLiteral("OBSERVACAO"), 562, 156, Qt::AlignLeft},
     };
 }
 

@@ -219,8 +219,10 @@ QVector<ItemTicket> LayoutTicketD()
     t.rotulo(QStringLiteral("RotuloCI"), QStringLiteral("C.I."), 140.5, 44.2, 8);
     t.campo(QStringLiteral("ValorCI"), QStringLiteral("IDENTIDADE"), 148.6, 44.2, 40);
     linha("Contenedor", "CONTENEDOR", QStringLiteral("NUMERO_CONTAINER"), 49.2);
+    // The longest label, in 9 points so that it stays on the paper.
     t.rotulo(QStringLiteral("RotuloChapaContenedor"), QStringLiteral("CHAPA CONTENEDOR / FURGON"), rotulo, 54.0,
-             larguraRotulo, Qt::AlignRight);
+             larguraRotulo, Qt::AlignRight)
+        .fonte = 9;
     t.campo(QStringLiteral("ValorUFContenedor"), QStringLiteral("UF_PLACA_CONTAINER"), valor, 54.0, 65.6 - valor - 0.5);
     t.campo(QStringLiteral("ValorChapaContenedor"), QStringLiteral("PLACA_CONTAINER"), 65.6, 54.0, largura);
     linha("PrecintoNaviera", "PRECINTO NAVIERA", QStringLiteral("LACRE_NAVIO"), 59.0);
@@ -257,16 +259,17 @@ QVector<ItemTicket> LayoutTicketC(bool taraNaEntrada)
     empresa("Cidade", 13.5, 10, false);
     empresa("Bairro", 18.0, 10, false);
 
-    const double rotulo = 3.0, valor = 31.0;
+    const double rotulo = 2.0, valor = 31.0;
     auto par = [&](const char* nome, const char* texto, const QString& campo, double left, double leftValor,
                    double top, double largura, const QString& formato = {}) {
         const QString n = QString::fromLatin1(nome);
-        t.rotulo(QStringLiteral("Rotulo") + n, QString::fromUtf8(texto), left, top, leftValor - left - 0.5);
+        t.rotulo(QStringLiteral("Rotulo") + n, QString::fromUtf8(texto), left, top, leftValor - left - 0.1);
         t.campo(QStringLiteral("Valor") + n, campo, leftValor, top, largura, Qt::AlignLeft, formato);
     };
-    par("Fornecedor", "FORNECEDOR", QStringLiteral("TRANSPORTADORA"), rotulo, valor, 35.5, 94.5 - valor);
+    // Values on the left run up to the labels on the right.
+    par("Fornecedor", "FORNECEDOR", QStringLiteral("TRANSPORTADORA"), rotulo, valor, 35.5, 107.0 - valor);
     par("Data", "DATA", QStringLiteral("DATA_CRIACAO"), 108.0, 120.0, 35.5, 40, FormatoDataTicket);
-    par("Produto", "PRODUTO", CategoriaPesagem, rotulo, valor, 41.0, 94.5 - valor);
+    par("Produto", "PRODUTO", CategoriaPesagem, rotulo, valor, 41.0, 95.0 - valor);
     par("Pesagem", "Nº PESAGEM", NumeroPesagem, 95.5, 120.0, 41.0, 40);
     par("Motorista", "MOTORISTA", QStringLiteral("MOTORISTA"), rotulo, valor, 46.6, 104.5 - valor);
     par("Placa", "PLACA", Placa, 105.6, 120.0, 46.6, 40);
@@ -274,7 +277,7 @@ QVector<ItemTicket> LayoutTicketC(bool taraNaEntrada)
 
     // A weight of Arial 11 right-aligned in a box ending at 57.7, "KG" after it.
     auto peso = [&](const QString& nome, const char* texto, const QString& campo, double top) {
-        t.rotulo(QStringLiteral("Rotulo") + nome, QString::fromUtf8(texto), rotulo, top, valor - rotulo - 0.5);
+        t.rotulo(QStringLiteral("Rotulo") + nome, QString::fromUtf8(texto), rotulo, top, valor - rotulo - 0.1);
         ItemTicket& p = t.campo(QStringLiteral("Peso") + nome, campo, valor, top, 57.7 - valor, Qt::AlignRight,
                                 FormatoPesoLayoutC);
         p.fonte = 11;

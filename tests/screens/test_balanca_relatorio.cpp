@@ -160,7 +160,7 @@ TEST_F(BalancaRelatorio, LongObservationWrapsInItsColumnAndTheLineGrows)
     EXPECT_GT(fim->yMin, numero->yMax + 20);  // several lines below the line's first
     QSet<int> linhas;
     for (const PdfWord& w : words)
-        if (w.text == QLatin1String("observação") || w.text == QLatin1String("FIM")) {
+        if (w.text == QLatin1String("longa") || w.text == QLatin1String("FIM")) {
             linhas.insert(qRound(w.yMin));
             EXPECT_GE(w.xMin, left - 1);
             EXPECT_LE(w.xMax, right + 1);

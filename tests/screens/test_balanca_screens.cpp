@@ -9,6 +9,7 @@
 #include "screens/balancalookup.h"
 #include "screens/balancarelatorio.h"
 #include "screens/balancaticket.h"
+#include "session/utils.h"
 #include "support/testdb.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ TEST(BalancaScreens, TicketLayoutsAndReportPages)
     for (const auto& t : tickets)
         list.TicketPagina(t.layout)->Build().SavePdf(QDir(folder).filePath(QString::fromLatin1(t.file)));
     TF_BalancaRelatorio relatorio(list);
+    relatorio.LogoSource = [] { return LogotipoEmpresa(); };  // as the data module installs it
     relatorio.SavePdf(QDir(folder).filePath(QStringLiteral("relatorio-balanca.pdf")));
     QLocale::setDefault(QLocale::c());
 }

@@ -5,6 +5,7 @@
 #include "framework/db/query.h"
 #include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
+#include "framework/forms/toolbar.h"
 #include "framework/report/textprintjob.h"
 #include "framework/widgets/bandedgrid.h"
 #include "screens/balanca.h"
@@ -252,15 +253,15 @@ TEST_F(BalancaTicket, LayoutCEveryItemAtItsPlaceAndTheEntryLineTakesTheFirstWeig
         {"RODOVIA SC-283 KM12", 'C', 188.9 / 2, 9.0},
         {"CONCORDIA - SC / 4934410000", 'C', 188.9 / 2, 13.5},
         {"DISTRITO INDUSTRIAL", 'C', 188.9 / 2, 18.0},
-        {"FORNECEDOR", 'L', 3.0, 35.5},   {"TRANSPORTES SUL", 'L', 31.0, 35.5},
+        {"FORNECEDOR", 'L', 2.0, 35.5},   {"TRANSPORTES SUL", 'L', 31.0, 35.5},
         {"DATA", 'L', 108.0, 35.5},       {diaUtf8.constData(), 'L', 120.0, 35.5},
-        {"PRODUTO", 'L', 3.0, 41.0},      {"EXPEDICAO", 'L', 31.0, 41.0},
+        {"PRODUTO", 'L', 2.0, 41.0},      {"EXPEDICAO", 'L', 31.0, 41.0},
         {"Nº PESAGEM", 'L', 95.5, 41.0},
-        {"MOTORISTA", 'L', 3.0, 46.6},    {"PLACA", 'L', 105.6, 46.6},
-        {"OPERADOR", 'L', 3.0, 52.1},     {"operador", 'L', 31.0, 52.1},
-        {"PESO ENTRADA", 'L', 3.0, 66.1}, {"PESO SAIDA", 'L', 3.0, 72.0},
-        {"PESO BRUTO", 'L', 3.0, 87.8},   {"TARA", 'L', 3.0, 93.7}, {"LIQUIDO", 'L', 3.0, 99.2},
-        {"OBSERVAÇÕES", 'L', 3.0, 108.5}, {"BALANÇA", 'C', (116.4 + 163.8) / 2, 149.2},
+        {"MOTORISTA", 'L', 2.0, 46.6},    {"PLACA", 'L', 105.6, 46.6},
+        {"OPERADOR", 'L', 2.0, 52.1},     {"operador", 'L', 31.0, 52.1},
+        {"PESO ENTRADA", 'L', 2.0, 66.1}, {"PESO SAIDA", 'L', 2.0, 72.0},
+        {"PESO BRUTO", 'L', 2.0, 87.8},   {"TARA", 'L', 2.0, 93.7}, {"LIQUIDO", 'L', 2.0, 99.2},
+        {"OBSERVAÇÕES", 'L', 2.0, 108.5}, {"BALANÇA", 'C', (116.4 + 163.8) / 2, 149.2},
     };
     const struct {
         int numero;
@@ -292,7 +293,7 @@ TEST_F(BalancaTicket, LayoutCEveryItemAtItsPlaceAndTheEntryLineTakesTheFirstWeig
         EXPECT_EQ(kgs, 5);
     }
     auto list = lista(1042);
-    conferir(palavras(*list->TicketPagina(LayoutTicket::C)), {{"LACRES CONFERIDOS", 'L', 3.0, 113.0}});
+    conferir(palavras(*list->TicketPagina(LayoutTicket::C)), {{"LACRES CONFERIDOS", 'L', 2.0, 113.0}});
 }
 
 TEST_F(BalancaTicket, PageLayoutsShowInThePreviewAndTheLogoIsFetchedOncePerList)

@@ -7,6 +7,7 @@
 //
 // The database is BALANCAO_BENCH_DB (default balancao_bench_ticket) on the server named by
 // PGHOST, PGPORT and PGUSER; the benchmark changes its LAYOUT_TICKET_BALANCAO.
+#include "benchdb.h"
 #include "framework/db/connection.h"
 #include "framework/db/query.h"
 #include "framework/forms/modal.h"
@@ -27,12 +28,6 @@
 #include <cstdio>
 
 namespace {
-
-QString env(const char* name, const char* fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? QString::fromLatin1(fallback) : v;
-}
 
 TF_Balanca* lista = nullptr;
 QSqlDatabase* banco = nullptr;
@@ -62,16 +57,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
-    db.setHostName(env("PGHOST", "/tmp"));
-    db.setPort(env("PGPORT", "5432").toInt());
-    db.setUserName(env("PGUSER", "postgres"));
-    db.setDatabaseName(env("BALANCAO_BENCH_DB", "balancao_bench_ticket"));
-    if (!db.open()) {
-        std::fprintf(stderr, "cannot open the bench database: %s\n", qPrintable(db.lastError().text()));
+    QSqlDatabase db;
+    if (!OpenBenchDatabase(db, "balancao_bench_ticket"))
         return 1;
-    }
-    Database1().Bind(db);
     banco = &db;
 
     QSqlQuery w(db);

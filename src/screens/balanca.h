@@ -10,7 +10,6 @@
 
 #include <QImage>
 #include <memory>
-#include <optional>
 
 class BalancaLookup;
 class DateEdit;
@@ -103,7 +102,7 @@ public:
     // The text layout's labels, printed on every new page.
     void Cabecalho(TextPrinter& RDprint1, bool metodoC);
 
-    // The grid "&Imprime" lists and the export writes: pending on the first tab, else closed.
+    // The grid the export writes: pending on the first tab, else closed.
     BandedGrid* GradeExportada() const;
     // The selected company's code and category's id (0 when none is chosen).
     int EmpresaSelecionada() const;

@@ -37,30 +37,19 @@ const QImage& TF_Balanca::logoTicket()
 
 namespace {
 
-// The selected company's lines as Q_Empresa lists them.
-TEmpresaTicket empresaDaLista(const Query& qEmpresa, int codigo)
-{
-    TEmpresaTicket e;
-    if (!qEmpresa.Active())
-        return e;
-    for (int row = 0; row < qEmpresa.RecordCount(); ++row) {
-        if (qEmpresa.ValueAt(row, QStringLiteral("CODIGO_EMPRESA")).toInt() != codigo)
-            continue;
-        e.razaoEmpresa = qEmpresa.ValueAt(row, QStringLiteral("RAZAO_EMPRESA")).toString();
-        e.endereco = qEmpresa.ValueAt(row, QStringLiteral("ENDERECO")).toString();
-        e.cidade = qEmpresa.ValueAt(row, QStringLiteral("CIDADE")).toString();
-        break;
-    }
-    return e;
-}
-
-QString bairroDaLista(const Query& qEmpresa, int codigo)
+// The row of Q_Empresa that holds the company, -1 when none does.
+int linhaDaEmpresa(const Query& qEmpresa, int codigo)
 {
     if (qEmpresa.Active())
         for (int row = 0; row < qEmpresa.RecordCount(); ++row)
             if (qEmpresa.ValueAt(row, QStringLiteral("CODIGO_EMPRESA")).toInt() == codigo)
-                return qEmpresa.ValueAt(row, QStringLiteral("BAIRRO")).toString();
-    return {};
+                return row;
+    return -1;
+}
+
+QString campoDaEmpresa(const Query& qEmpresa, int row, const char* campo)
+{
+    return row < 0 ? QString() : qEmpresa.ValueAt(row, QString::fromLatin1(campo)).toString();
 }
 
 } // namespace
@@ -79,15 +68,15 @@ std::unique_ptr<TTicketPagina> TF_Balanca::TicketPagina(LayoutTicket layout)
         ticket = std::make_unique<TTicketPagina>(LayoutTicketD());
         break;
     case LayoutTicket::C:
-    case LayoutTicket::Texto: {
+    case LayoutTicket::Texto: {  // the text layout is never drawn on a page; C stands for it
         // ppReport2BeforePrint: the weight taken first goes on the entry line.
         ticket = std::make_unique<TTicketPagina>(
             LayoutTicketC(TaraNaEntrada(MainTable->AsDateTime(DataPesoBruto), MainTable->AsDateTime(DataTara))));
-        const TEmpresaTicket empresa = empresaDaLista(*Q_Empresa, EmpresaSelecionada());
-        ticket->SetCaption(QStringLiteral("RazaoEmpresa"), empresa.razaoEmpresa);
-        ticket->SetCaption(QStringLiteral("Endereco"), empresa.endereco);
-        ticket->SetCaption(QStringLiteral("Cidade"), empresa.cidade);
-        ticket->SetCaption(QStringLiteral("Bairro"), bairroDaLista(*Q_Empresa, EmpresaSelecionada()));
+        const int empresa = linhaDaEmpresa(*Q_Empresa, EmpresaSelecionada());
+        ticket->SetCaption(QStringLiteral("RazaoEmpresa"), campoDaEmpresa(*Q_Empresa, empresa, "RAZAO_EMPRESA"));
+        ticket->SetCaption(QStringLiteral("Endereco"), campoDaEmpresa(*Q_Empresa, empresa, "ENDERECO"));
+        ticket->SetCaption(QStringLiteral("Cidade"), campoDaEmpresa(*Q_Empresa, empresa, "CIDADE"));
+        ticket->SetCaption(QStringLiteral("Bairro"), campoDaEmpresa(*Q_Empresa, empresa, "BAIRRO"));
         break;
     }
     }
@@ -108,7 +97,9 @@ QByteArray TF_Balanca::TicketTexto()
     TOpcoesTicketTexto opcoes;
     opcoes.metodoC = metodoC();
     opcoes.cabecalho = CheckBox3->isChecked();
-    opcoes.empresa = empresaDaLista(*Q_Empresa, EmpresaSelecionada());
+    const int empresa = linhaDaEmpresa(*Q_Empresa, EmpresaSelecionada());
+    opcoes.empresa = {campoDaEmpresa(*Q_Empresa, empresa, "RAZAO_EMPRESA"), campoDaEmpresa(*Q_Empresa, empresa, "ENDERECO"),
+                      campoDaEmpresa(*Q_Empresa, empresa, "CIDADE")};
     TextPrinter RDprint1(LinhasTicketTexto);
     RDprint1.NewPageEvent = [this, m = opcoes.metodoC](TextPrinter& p) { Cabecalho(p, m); };
     MontarTicketTexto(RDprint1, DadosTicketTexto(*MainTable), opcoes);

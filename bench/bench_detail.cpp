@@ -7,6 +7,7 @@
 // The database is BALANCAO_BENCH_DB (default balancao_bench_detalhe) on the server named by
 // PGHOST, PGPORT and PGUSER. The weighing is the newest closed one of category 1 that has
 // loading lists (the demo's meat dispatch), so the loaded-weight comparison runs in full.
+#include "benchdb.h"
 #include "framework/db/connection.h"
 #include "framework/db/query.h"
 #include "framework/forms/modal.h"
@@ -23,12 +24,6 @@
 #include <cstdio>
 
 namespace {
-
-QString env(const char* name, const char* fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? QString::fromLatin1(fallback) : v;
-}
 
 struct Setup {
     Query* mainTable = nullptr;
@@ -53,16 +48,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
-    db.setHostName(env("PGHOST", "/tmp"));
-    db.setPort(env("PGPORT", "5432").toInt());
-    db.setUserName(env("PGUSER", "postgres"));
-    db.setDatabaseName(env("BALANCAO_BENCH_DB", "balancao_bench_detalhe"));
-    if (!db.open()) {
-        std::fprintf(stderr, "cannot open the bench database: %s\n", qPrintable(db.lastError().text()));
+    QSqlDatabase db;
+    if (!OpenBenchDatabase(db, "balancao_bench_detalhe"))
         return 1;
-    }
-    Database1().Bind(db);
 
     QSqlQuery w(db);
     w.exec(QStringLiteral("SELECT p.id_pesagem, p.codigo_empresa, CAST(p.data_criacao AS date) FROM zanto_pec.pesagem p"

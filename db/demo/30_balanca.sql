@@ -41,3 +41,8 @@ SELECT p.id_parametro_balanca, p.id_parametro_balanca, 1, 'BALANÇÃO (SIMULADOR
   FROM zanto_pcp.parametro_balanca p
  WHERE p.estacao = 'DEMO-BALANCA'
 ON CONFLICT (id_parametro_balanca_item) DO NOTHING;
+
+-- Weighing tickets print in page layout C (company lines, entry and exit weights) in the
+-- demo. A layout switched by hand is kept when the demo is applied again.
+UPDATE zanto.config_zanto SET layout_ticket_balancao = 'LAYOUT_C'
+ WHERE layout_ticket_balancao IS NULL OR layout_ticket_balancao = 'LAYOUT_A';

@@ -62,6 +62,7 @@ void TF_Balanca::FormCreate()
     Q_Romaneio->SetSQL(QRomaneioSQL());
     Q_RecepcaoProduto->SetSQL(QRecepcaoProdutoSQL());
     Q_NotaSaida->SetSQL(QNotaSaidaSQL());
+    Q_Ticket->SetSQL(QTicketSQL());
 
     Q_PesoRomaneio = new Query(this);
     Q_PesoRomaneio->setObjectName(QStringLiteral("Q_PesoRomaneio"));
@@ -97,6 +98,7 @@ void TF_Balanca::FormCreate()
     connect(btnLiberarDivergencia, &QAbstractButton::clicked, this,
             GuardedSlot([this] { btnLiberarDivergenciaClick(); }));
     connect(b_excel, &QAbstractButton::clicked, this, GuardedSlot([this] { b_excelClick(); }));
+    connect(SpeedButton11, &QAbstractButton::clicked, this, GuardedSlot([this] { SpeedButton11Click(); }));
 
     cxGridDBFechadas->SetRowColors([this](int row) -> RowColors {
         return {CorDaLinhaFechadas(MainTable->ValueAt(row, QStringLiteral("CONFERE_FATURAMENTO")).toInt(),
@@ -395,11 +397,4 @@ void TF_Balanca::b_excelClick()
 {
     if (MainTable->Active() && MainTable->RecordCount() > 0)
         ExportarGrid(*GradeExportada());
-}
-
-void TF_Balanca::B_PrintClick()
-{
-    // Until the weighing report exists, "&Imprime" lists the grid the export would write.
-    cxGridBandTV = GradeExportada();
-    TF_EntryGrid5::B_PrintClick();
 }

@@ -6,6 +6,10 @@
 #include "scale/periferico.h"
 #include "weighing/balancarules.h"
 #include "weighing/contextolista.h"
+#include "weighing/ticket.h"
+
+#include <QImage>
+#include <memory>
 
 class BalancaLookup;
 class DateEdit;
@@ -13,7 +17,10 @@ class QCheckBox;
 class QLabel;
 class QTabWidget;
 class TF_DetailGrid5;
+class TTicketPagina;
+class TextPrinter;
 struct TContextoGravacao;
+struct TextPrintDestination;
 
 class TCF_Balanca : public TF_EntryGrid5 {
     Q_OBJECT
@@ -34,7 +41,7 @@ public:
     TSpeedButton *SpeedButton11, *b_excel;
 
     Query *Q_Empresa, *Q_Categoria, *Q_ParametrosVenda, *Q_Parametros, *Q_BalancaPec, *Q_Romaneio,
-        *Q_RecepcaoProduto, *Q_NotaSaida;
+        *Q_RecepcaoProduto, *Q_NotaSaida, *Q_Ticket;
 
     AbaBalanca AbaAtiva() const;
     void SetAbaAtiva(AbaBalanca aba);
@@ -83,8 +90,19 @@ public:
     virtual void btnCancelaClick();
     virtual void btnLiberarDivergenciaClick();
     virtual void b_excelClick();
+    virtual void SpeedButton11Click();
 
-    // The grid "&Imprime" lists and the export writes: pending on the first tab, else closed.
+    // --- ticket and report (balancaimpressao.cpp)
+    // The page layout's ticket of the current weighing, Q_Ticket reopened for it.
+    std::unique_ptr<TTicketPagina> TicketPagina(LayoutTicket layout);
+    // The text layout of the current weighing as the printer's bytes.
+    QByteArray TicketTexto();
+    // What follows the printer dialog for the text layout.
+    void ImprimirTicketTexto(const TextPrintDestination& destino);
+    // The text layout's labels, printed on every new page.
+    void Cabecalho(TextPrinter& RDprint1, bool metodoC);
+
+    // The grid the export writes: pending on the first tab, else closed.
     BandedGrid* GradeExportada() const;
     // The selected company's code and category's id (0 when none is chosen).
     int EmpresaSelecionada() const;
@@ -95,4 +113,9 @@ private:
     TF_DetailGrid5* detalheEscolhido() const;
     TContextoGravacao contextoGravacao() const;
     QVariant categoria(const QString& field) const;
+    bool metodoC() const;
+    // The company's logo for the page layouts, fetched once per list.
+    const QImage& logoTicket();
+    bool logoTicketCarregado_ = false;
+    QImage logoTicket_;
 };

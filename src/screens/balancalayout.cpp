@@ -49,6 +49,7 @@ TCF_Balanca::TCF_Balanca(QWidget* parent) : TF_EntryGrid5(parent)
     Q_Romaneio = query(this, "Q_Romaneio");
     Q_RecepcaoProduto = query(this, "Q_RecepcaoProduto");
     Q_NotaSaida = query(this, "Q_NotaSaida");
+    Q_Ticket = query(this, "Q_Ticket");
 
     auto* client = new QVBoxLayout(ClientArea());
     client->setContentsMargins(4, 4, 4, 0);

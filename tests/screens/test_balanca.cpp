@@ -370,19 +370,6 @@ TEST_F(Balanca, ExportWritesThePendingGridOrTheClosedOneAndTitlesReorder)
     EXPECT_EQ(list->GradeExportada(), list->cxGridDBFechadas);
 }
 
-TEST_F(Balanca, ImprimeListsThePendingOrTheClosedGrid)
-{
-    auto list = open();
-    search(*list, 10);
-    for (int tab : {0, 1, 2}) {
-        list->PageControl1->setCurrentIndex(tab);
-        ModalScript modal([](QWidget&) { return int(QDialog::Rejected); });
-        list->B_Print->click();
-        EXPECT_EQ(modal.shown().size(), 1) << tab;  // the preview of the listing
-        EXPECT_EQ(list->cxGridBandTV, tab == 0 ? list->cxGridDBPendentes : list->cxGridDBFechadas);
-    }
-}
-
 TEST_F(Balanca, CancelaFollowsTheTabTheClosingDetailFormShows)
 {
     auto list = open();

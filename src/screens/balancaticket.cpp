@@ -1,0 +1,64 @@
+#include "screens/balancaticket.h"
+
+#include <algorithm>
+
+namespace {
+
+// The first row of a query as the report's data.
+class PrimeiraLinha : public QueryReportData {
+public:
+    using QueryReportData::QueryReportData;
+    int RowCount() const override { return std::min(QueryReportData::RowCount(), 1); }
+};
+
+double pontosParaUnidades(double pontos) { return pontos * ReportUnitsPerInch / 72.0; }
+
+} // namespace
+
+TTicketPagina::TTicketPagina(const QVector<ItemTicket>& itens)
+{
+    title = QStringLiteral("Ticket de Pesagem");
+    marginLeft = marginTop = marginRight = marginBottom = 0;
+    double altura = 0;
+    for (const ItemTicket& i : itens)
+        altura = std::max(altura, i.top + std::max(i.height, 0.0));
+    Pagina = AddBand(BandKind::Detail, QStringLiteral("Pagina"), MmToUnits(altura + 1));
+    for (const ItemTicket& i : itens) {
+        const double left = MmToUnits(i.left), top = MmToUnits(i.top);
+        const double width = MmToUnits(i.width), height = MmToUnits(i.height);
+        ReportItem* item = nullptr;
+        switch (i.tipo) {
+        case ItemTicket::Rotulo:
+            item = Pagina->AddLabel(i.nome, i.texto, left, top, width, height);
+            break;
+        case ItemTicket::Campo:
+            item = Pagina->AddField(i.nome, i.texto, left, top, width, height);
+            item->displayFormat = i.formato;
+            item->wordWrap = i.quebra;
+            break;
+        case ItemTicket::Linha:
+            item = Pagina->AddLine(i.nome, left, top, width, height);
+            item->penWidth = pontosParaUnidades(i.espessura);
+            break;
+        case ItemTicket::Logo:
+            item = Pagina->AddItem(ReportItemKind::Image, i.nome, left, top, width, height);
+            item->keepAspect = true;
+            Logo = item;
+            break;
+        }
+        item->fontSize = i.fonte;
+        item->bold = i.negrito;
+        item->alignment = i.alinhamento;
+    }
+}
+
+void TTicketPagina::SetTicket(const Query* qTicket)
+{
+    SetDataSource(std::make_shared<PrimeiraLinha>(qTicket));
+}
+
+void TTicketPagina::SetCaption(const QString& item, const QString& caption)
+{
+    if (ReportItem* i = Item(item))
+        i->caption = caption;
+}

@@ -65,7 +65,8 @@ QString CondicaoPesquisa(const QString& coluna, bool colunaTexto, ModoCaixa modo
 
 QStringList TextoPesquisa(const QString& sql, const QString& campoOrdem)
 {
-    QStringList linhas{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), WhereMarker, OrderByMarker};
+    // PostgreSQL wants an alias for the parenthesised statement.
+    QStringList linhas{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(") P"), WhereMarker, OrderByMarker};
     if (!campoOrdem.trimmed().isEmpty())
         linhas << QStringLiteral("ORDER BY ") + QuotedIdentifier(campoOrdem.trimmed());
     return linhas;

@@ -29,7 +29,7 @@ QString Predicado(const QString& operador, const QString& valor);
 QString CondicaoPesquisa(const QString& coluna, bool colunaTexto, ModoCaixa modo, const QString& operador,
                          const QString& texto);
 
-// The dialog's query text: "SELECT * FROM (", the statement as one item, ")", the two
+// The dialog's query text: "SELECT * FROM (", the statement as one item, ") P", the two
 // markers, and "ORDER BY <quoted order field>" when one is given.
 QStringList TextoPesquisa(const QString& sql, const QString& campoOrdem = QString());
 // The multi-select dialog's text: the statement under the alias T, the two markers.

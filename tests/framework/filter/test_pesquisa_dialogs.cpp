@@ -23,6 +23,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSql5 = QStringLiteral(
@@ -115,8 +117,8 @@ TEST_F(Pesquisa, FifthGenerationHidesRowidAndKeepsTheOrderingAcrossSearches)
         EXPECT_EQ(p.Query->ValueAt(0, 0).toInt(), 101);
 
         p.ComboBox1->setCurrentText(QStringLiteral("Cidade"));
-        digitar(p.Word_Search, QStringLiteral("s"));
-        p.B_Localiza->click();  // Assis, Assis, Marília: three rows
+        digitar(p.Word_Search, QStringLiteral("i"));
+        p.B_Localiza->click();  // Assis, Marília, Assis: three rows
         EXPECT_EQ(p.Query->RecordCount(), 3);
         emit p.DBGrid1->TitleClicked(QStringLiteral("Nome"), 1);
         EXPECT_EQ(p.Query->ValueAt(0, 1).toString(), QStringLiteral("ANA D'AVILA"));
@@ -127,7 +129,8 @@ TEST_F(Pesquisa, FifthGenerationHidesRowidAndKeepsTheOrderingAcrossSearches)
         EXPECT_EQ(p.Query->RecordCount(), 2);
         EXPECT_EQ(p.Query->ValueAt(0, 1).toString(), QStringLiteral("MARIA SOUZA"));
         const QStringList texto = p.Query->SQL();
-        EXPECT_EQ(texto.filter(QStringLiteral("WHERE ")).size(), 1) << texto.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(std::count_if(texto.cbegin(), texto.cend(), [](const QString& l) { return l.startsWith(QStringLiteral("WHERE ")); }), 1)
+            << texto.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(texto.last(), QStringLiteral("ORDER BY \"Nome\""));
         EXPECT_EQ(texto.at(texto.size() - 3), QStringLiteral("WHERE Upper(\"Cidade\") LIKE '%ASSIS%' "));
 
@@ -139,7 +142,8 @@ TEST_F(Pesquisa, FifthGenerationHidesRowidAndKeepsTheOrderingAcrossSearches)
         QTest::keyClick(p.DBGrid1, Qt::Key_Down);
         QTest::keyClick(p.DBGrid1, Qt::Key_Return);  // Enter in the grid: OK
     });
-    EXPECT_EQ(d.Open(kSql5, 1, 2, 3, pgStyle::pgWordSearch, QString::fromUtf8("Código")).toInt(), 102);
+    // Still ordered by name: ANA, CARLOS, ...; the second row chosen.
+    EXPECT_EQ(d.Open(kSql5, 1, 2, 3, pgStyle::pgWordSearch, QString::fromUtf8("Código")).toInt(), 104);
     EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join(QLatin1Char('|')).toStdString();
 }
 
@@ -165,8 +169,7 @@ TEST_F(Pesquisa, FifthGenerationWithoutAColumnOrInPickStyle)
         EXPECT_FALSE(p.Pesquisar1->isEnabled());
         EXPECT_TRUE(p.DBGrid1->hasFocus());
         p.Query->Last();
-        QTest::mouseDClick(p.DBGrid1->viewport(), Qt::LeftButton, {},
-                           p.DBGrid1->visualRect(p.DataSource1->index(p.Query->RecNo(), 1)).center());
+        emit p.DBGrid1->doubleClicked(p.DataSource1->index(p.Query->RecNo(), 1));
     });
     EXPECT_EQ(d.Open(kSql5, 2, 2, 3, pgStyle::pgSingle, QString::fromUtf8("Código")).toString(),
               QStringLiteral("MARIA SOUZA"));

@@ -58,7 +58,7 @@ TEST(PesquisaRules, ConditionByCaseModeAndColumnType)
 TEST(PesquisaRules, QueryTextsWrapTheStatementWithMarkers)
 {
     const QString sql = QStringLiteral("SELECT 1 AS x\nFROM dual");
-    EXPECT_EQ(TextoPesquisa(sql), (QStringList{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"),
+    EXPECT_EQ(TextoPesquisa(sql), (QStringList{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(") P"),
                                                QStringLiteral("/* Clausula WHERE */"),
                                                QStringLiteral("/* Clausula ORDER BY */")}));
     EXPECT_EQ(TextoPesquisa(sql, QStringLiteral(" Data Entrada ")).last(), QStringLiteral("ORDER BY \"Data Entrada\""));

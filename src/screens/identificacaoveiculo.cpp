@@ -31,6 +31,7 @@ TIdentificacaoVeiculo::TIdentificacaoVeiculo(const Controles& controles, TVincul
     connect(c_.btnControleVeiculo, &QAbstractButton::clicked, this, [this] { Guard([this] { btnControleVeiculoClick(); }); });
     if (teclaF3)
         c_.edtControleVeiculo->installEventFilter(this);
+    c_.DBEdit1->installEventFilter(this);
 }
 
 void TIdentificacaoVeiculo::DefinirQuery(Query* mainTable) { linha_ = mainTable; }
@@ -42,6 +43,14 @@ bool TIdentificacaoVeiculo::editando() const
 
 bool TIdentificacaoVeiculo::eventFilter(QObject* watched, QEvent* event)
 {
+    // Entering the masked plate other than by a click starts at its first empty position, so
+    // that typing is never lost behind the blanks.
+    if (watched == c_.DBEdit1 && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason && !c_.DBEdit1->inputMask().isEmpty()) {
+        const int vazio = c_.DBEdit1->displayText().indexOf(QLatin1Char('_'));
+        if (vazio >= 0 && c_.DBEdit1->cursorPosition() > vazio)
+            c_.DBEdit1->setCursorPosition(vazio);
+    }
     if (watched == c_.edtControleVeiculo && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3) {
         if (c_.btnControleVeiculo->isEnabled())

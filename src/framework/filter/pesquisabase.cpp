@@ -89,6 +89,8 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : TF_Global_Form5(parent)
     connect(Cancela1, &QAction::triggered, this, [this] { B_Cancela->click(); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { B_OK->click(); });
     DBGrid1->installEventFilter(this);
+    // Each result shows its columns as wide as their contents.
+    connect(Query, &Query::opened, DBGrid1, [this] { DBGrid1->resizeColumnsToContents(); });
 }
 
 TF_PesquisaBase::~TF_PesquisaBase() = default;

@@ -18,16 +18,12 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
+#include "benchdb.h"
+
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-QString env(const char* name, const char* fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? QString::fromLatin1(fallback) : v;
-}
 
 struct Placa {
     QString placa;
@@ -57,27 +53,17 @@ void buscar(benchmark::State& state, bool comUf)
 
 void imprimirPlano(bool comUf)
 {
-    QSqlDatabase db = conexao->Handle();
     const ParsedStatement parsed = ParseStatement(veiculo::SqlBuscaVeiculo(comUf).join(QLatin1Char('\n')));
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("DEALLOCATE ALL"));
-    if (!q.exec(QStringLiteral("PREPARE bench_veiculo AS ") + parsed.text)) {
-        std::fprintf(stderr, "PREPARE failed: %s\n", qPrintable(q.lastError().text()));
-        return;
-    }
     const Placa& p = placas.first();
     QStringList args;
     for (const QString& name : parsed.names)
         args << (name.compare(QLatin1String("NUMERO_PLACA"), Qt::CaseInsensitive) == 0
                      ? QStringLiteral("'%1'").arg(veiculo::PlacaDeBusca(p.placa))
                      : QStringLiteral("'%1'").arg(p.uf));
-    std::printf("\n== plan of the look-up %s the state code (%s %s) ==\n", comUf ? "with" : "without",
-                qPrintable(p.placa), qPrintable(p.uf));
-    if (!q.exec(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) EXECUTE bench_veiculo(%1)").arg(args.join(u','))))
-        std::fprintf(stderr, "EXPLAIN failed: %s\n", qPrintable(q.lastError().text()));
-    while (q.next())
-        std::printf("%s\n", qPrintable(q.value(0).toString()));
-    q.exec(QStringLiteral("DEALLOCATE bench_veiculo"));
+    PrintPlan(conexao->Handle(),
+              QStringLiteral("the look-up %1 the state code (%2 %3)")
+                  .arg(comUf ? QStringLiteral("with") : QStringLiteral("without"), p.placa, p.uf),
+              parsed.text, args);
 }
 
 } // namespace
@@ -86,24 +72,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     bool planos = false;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--plans") == 0)
-            planos = true;
-        else
-            args.push_back(argv[i]);
-    }
+    std::vector<char*> args = BenchArgs(argc, argv, planos);
     int benchArgc = int(args.size());
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
-    db.setHostName(env("PGHOST", "/tmp"));
-    db.setPort(env("PGPORT", "5432").toInt());
-    db.setUserName(env("PGUSER", "postgres"));
-    db.setDatabaseName(env("BALANCAO_BENCH_DB", "balancao_bench"));
-    if (!db.open()) {
-        std::fprintf(stderr, "cannot open the bench database: %s\n", qPrintable(db.lastError().text()));
+    QSqlDatabase db;
+    if (!OpenBenchDatabase(db))
         return 1;
-    }
     SharedConnection c;
     c.Bind(db);
     conexao = &c;

@@ -110,6 +110,41 @@ QVariant TF_PesquisaBase::Concluir(int resultado, int ResultField)
     return valor;
 }
 
+TMenuItem* TF_PesquisaBase::CriarMenuBusca(QMenu*& menu, const QString& nome, QWidget* dono)
+{
+    menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupMenu2"));
+    auto* item = new TMenuItem(this);
+    item->setObjectName(nome);
+    item->setText(QStringLiteral("&Localizar"));
+    item->setShortcut(QKeySequence(Qt::Key_Return));  // Enter itself is handled in eventFilter
+    item->setShortcutContext(Qt::WidgetShortcut);
+    menu->addAction(item);
+    connect(item, &QAction::triggered, this, [this] { PesquisarEFocarGrade(); });
+    dono->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dono, &QWidget::customContextMenuRequested, this,
+            [menu, dono](const QPoint& p) { menu->popup(dono->mapToGlobal(p)); });
+    return item;
+}
+
+QAbstractButton* TF_PesquisaBase::CriarBotaoPesquisa()
+{
+    auto* botao = new QToolButton(Panel1);
+    botao->setObjectName(QStringLiteral("B_Pesquisa"));
+    botao->setText(QStringLiteral("&Pesquisar"));
+    botao->setIcon(GlyphIcon(Glyph::Pesquisa));
+    botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Pesquisar1->setText(QStringLiteral("&Pesquisar"));
+    return botao;
+}
+
+void TF_PesquisaBase::AbrirTexto(const QStringList& texto)
+{
+    Query->Close();
+    Query->SetSQL(texto);
+    Query->Open();
+}
+
 void TF_PesquisaBase::PesquisarEFocarGrade()
 {
     Guard([this] { ClicarPesquisa(); });
@@ -167,32 +202,23 @@ TF_PesquisaPainel::TF_PesquisaPainel(bool botaoNaBarra, const QStringList& opera
         B_Localiza->setEnabled(false);
         connect(B_Localiza, &QAbstractButton::clicked, this, GuardedSlot([this] { ClicarPesquisa(); }));
     } else {
-        auto* botao = new QToolButton(Panel1);
-        botao->setObjectName(QStringLiteral("B_Pesquisa"));
-        botao->setText(QStringLiteral("&Pesquisar"));
-        botao->setIcon(GlyphIcon(Glyph::Pesquisa));
-        botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        B_Pesquisa = botao;
-        linha->addWidget(botao);
-        Pesquisar1->setText(QStringLiteral("&Pesquisar"));
+        B_Pesquisa = CriarBotaoPesquisa();
+        linha->addWidget(B_Pesquisa);
     }
-
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = new TMenuItem(this);
-    Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    Localizar1->setText(QStringLiteral("&Localizar"));
-    Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
-    Localizar1->setShortcutContext(Qt::WidgetShortcut);
-    PopupMenu2->addAction(Localizar1);
-    connect(Localizar1, &QAction::triggered, this, [this] { PesquisarEFocarGrade(); });
-    Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Word_Search, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
+    Localizar1 = CriarMenuBusca(PopupMenu2, QStringLiteral("Localizar1"), Word_Search);
     Word_Search->installEventFilter(this);
 }
 
 QLineEdit* TF_PesquisaPainel::TextoBusca() const { return Word_Search; }
+
+void TF_PesquisaPainel::AplicarEstilo(pgStyle Style)
+{
+    pesquisando_ = Style == pgStyle::pgWordSearch;
+    if (B_Localiza)
+        B_Localiza->setVisible(pesquisando_);
+    Panel1->setVisible(pesquisando_);
+    Pesquisar1->setEnabled(pesquisando_);
+}
 
 ModoCaixa TF_PesquisaPainel::Modo() const
 {

@@ -60,6 +60,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Enter in the search text: the search, then the focus on the grid.
     void PesquisarEFocarGrade();
+    // The second menu: one item `nome` (Enter) that searches and then focuses the grid,
+    // shown on `dono`'s context menu.
+    TMenuItem* CriarMenuBusca(QMenu*& menu, const QString& nome, QWidget* dono);
+    // The search button "&Pesquisar" of the panel.
+    QAbstractButton* CriarBotaoPesquisa();
+    // Closes the query, gives it `texto` and opens it.
+    void AbrirTexto(const QStringList& texto);
 
     QWidget* layoutPainel();  // where a generation puts its panel's controls
 };
@@ -82,8 +89,12 @@ public:
 
     QLineEdit* TextoBusca() const override;
     ModoCaixa Modo() const;
+    bool Pesquisando() const { return pesquisando_; }
 
 protected:
+    // pgWordSearch shows the search panel (and B_Localiza) and enables the search item;
+    // pgSingle hides them.
+    void AplicarEstilo(pgStyle Style);
     // Puts the search condition at the markers of `linhas`; raises (after telling the user)
     // when no column is chosen.
     void CondicaoNasMarcas(QStringList& linhas);
@@ -94,4 +105,5 @@ protected:
 
 private:
     QHash<QString, bool> campoTexto_;
+    bool pesquisando_ = false;
 };

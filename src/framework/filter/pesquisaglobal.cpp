@@ -20,15 +20,9 @@ const QString kParametro = QStringLiteral("WordSearch");
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : TF_PesquisaBase(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
-    Pesquisar1->setText(QStringLiteral("&Pesquisar"));
     auto* linha = new QHBoxLayout(Panel1);
     linha->setContentsMargins(0, 0, 0, 0);
-    auto* botao = new QToolButton(Panel1);
-    botao->setObjectName(QStringLiteral("B_Pesquisa"));
-    botao->setText(QStringLiteral("&Pesquisar"));
-    botao->setIcon(GlyphIcon(Glyph::Pesquisa));
-    botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    B_Pesquisa = botao;
+    B_Pesquisa = CriarBotaoPesquisa();
     Label1 = new QLabel(QStringLiteral("Modo de Pesquisa:"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Word_Search = new QLineEdit(Panel1);
@@ -53,18 +47,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : TF_PesquisaBase(parent)
     linha->addWidget(RadioButton2);
     linha->addWidget(RadioButton3);
 
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Pesquisar2 = new TMenuItem(this);
-    Pesquisar2->setObjectName(QStringLiteral("Pesquisar2"));
-    Pesquisar2->setText(QStringLiteral("&Localizar"));
-    Pesquisar2->setShortcut(QKeySequence(Qt::Key_Return));
-    Pesquisar2->setShortcutContext(Qt::WidgetShortcut);
-    PopupMenu2->addAction(Pesquisar2);
-    Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Panel1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu2->popup(Panel1->mapToGlobal(p)); });
-    connect(Pesquisar2, &QAction::triggered, this, [this] { PesquisarEFocarGrade(); });
+    Pesquisar2 = CriarMenuBusca(PopupMenu2, QStringLiteral("Pesquisar2"), Panel1);
     connect(B_Pesquisa, &QAbstractButton::clicked, this, GuardedSlot([this] { B_PesquisaClick(); }));
     connect(DBGrid1, &BandedGrid::TitleClicked, this,
             Guarded([this](const QString& campo, int) { DBGrid1TitleClick(campo); }));

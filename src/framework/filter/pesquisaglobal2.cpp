@@ -20,14 +20,9 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : TF_PesquisaPainel(fals
 
 void TF_PesquisaGlobal2::Preparar(const QString& SQL, int DefaultField, int DefaultOperator, pgStyle Style)
 {
-    Query->Close();
-    Query->ClearSQL();
-    Query->SetSQL(TextoPesquisa(SQL));
-    Query->Open();
-    pesquisando_ = Style == pgStyle::pgWordSearch;
-    Panel1->setVisible(pesquisando_);
-    Pesquisar1->setEnabled(pesquisando_);
-    if (!pesquisando_)
+    AbrirTexto(TextoPesquisa(SQL));
+    AplicarEstilo(Style);
+    if (!Pesquisando())
         return;
     PreencherCampos();
     ComboBox1->setCurrentIndex(DefaultField - 1);
@@ -45,13 +40,13 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
 void TF_PesquisaGlobal2::showEvent(QShowEvent* event)
 {
     TF_PesquisaPainel::showEvent(event);
-    if (pesquisando_ && Word_Search->isEnabled())
+    if (Pesquisando() && Word_Search->isEnabled())
         Word_Search->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_PesquisaGlobal2::ClicarPesquisa()
 {
-    if (pesquisando_)
+    if (Pesquisando())
         B_PesquisaClick();
 }
 

@@ -20,7 +20,4 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-
-private:
-    bool pesquisando_ = false;
 };

@@ -34,15 +34,9 @@ void TF_PesquisaGlobal5::Word_SearchChange() { B_Localiza->setEnabled(!Word_Sear
 void TF_PesquisaGlobal5::Preparar(const QString& SQL, int DefaultField, int DefaultOperator, pgStyle Style,
                                   const QString& OrderField)
 {
-    Query->Close();
-    Query->ClearSQL();
-    Query->SetSQL(TextoPesquisa(SQL, OrderField));
-    Query->Open();
-    pesquisando_ = Style == pgStyle::pgWordSearch;
-    B_Localiza->setVisible(pesquisando_);
-    Panel1->setVisible(pesquisando_);
-    Pesquisar1->setEnabled(pesquisando_);
-    if (!pesquisando_)
+    AbrirTexto(TextoPesquisa(SQL, OrderField));
+    AplicarEstilo(Style);
+    if (!Pesquisando())
         return;
     PreencherCampos();
     ComboBox1->setCurrentIndex(DefaultField - 1);
@@ -66,7 +60,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
 void TF_PesquisaGlobal5::showEvent(QShowEvent* event)
 {
     TF_PesquisaPainel::showEvent(event);
-    if (pesquisando_) {
+    if (Pesquisando()) {
         Word_Search->setFocus(Qt::OtherFocusReason);
         Word_Search->selectAll();
     } else {
@@ -76,7 +70,7 @@ void TF_PesquisaGlobal5::showEvent(QShowEvent* event)
 
 void TF_PesquisaGlobal5::ClicarPesquisa()
 {
-    if (pesquisando_ && B_Localiza->isEnabled())
+    if (Pesquisando() && B_Localiza->isEnabled())
         B_LocalizaClick();
 }
 

@@ -22,8 +22,6 @@ public:
     void Preparar(const QString& SQL, int DefaultField, int DefaultOperator, pgStyle Style,
                   const QString& OrderField);
 
-    bool Pesquisando() const { return pesquisando_; }
-
     void B_LocalizaClick();
     void ClicarPesquisa() override;
     void Word_SearchChange();
@@ -34,5 +32,4 @@ protected:
 
 private:
     void ocultarRowid();
-    bool pesquisando_ = false;
 };

@@ -170,12 +170,8 @@ void TF_PesquisaGlobal5Report::Preparar()
     ativoVisivel_ = !p.nomeCampoAtivo.isEmpty();
     pnlAtivo->setVisible(ativoVisivel_);
 
-    Query->Close();
-    Query->SetSQL(TextoPesquisaRelatorio(p.Sql));
-    Query->Open();
-    B_Localiza->show();
-    Panel1->show();
-    Pesquisar1->setEnabled(true);
+    AbrirTexto(TextoPesquisaRelatorio(p.Sql));
+    AplicarEstilo(pgStyle::pgWordSearch);  // whatever the caller's Style
     PreencherCampos();
 
     // The active-state column as the query names it.

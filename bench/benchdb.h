@@ -1,0 +1,65 @@
+#pragma once
+// What the benchmarks on the generated database share: the database named by
+// BALANCAO_BENCH_DB (default balancao_bench) on the server of PGHOST, PGPORT and PGUSER, and
+// the --plans flag taken out of the benchmark's own options.
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+inline QString BenchEnv(const char* name, const char* fallback)
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? QString::fromLatin1(fallback) : v;
+}
+
+// Opens the bench database as the connection "bench"; reports on stderr when it cannot.
+inline bool OpenBenchDatabase(QSqlDatabase& db)
+{
+    db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
+    db.setHostName(BenchEnv("PGHOST", "/tmp"));
+    db.setPort(BenchEnv("PGPORT", "5432").toInt());
+    db.setUserName(BenchEnv("PGUSER", "postgres"));
+    db.setDatabaseName(BenchEnv("BALANCAO_BENCH_DB", "balancao_bench"));
+    if (db.open())
+        return true;
+    std::fprintf(stderr, "cannot open the bench database: %s\n", qPrintable(db.lastError().text()));
+    return false;
+}
+
+// The arguments without --plans (for benchmark::Initialize); `plans` tells whether it was given.
+inline std::vector<char*> BenchArgs(int argc, char** argv, bool& plans)
+{
+    plans = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--plans") == 0)
+            plans = true;
+        else
+            args.push_back(argv[i]);
+    }
+    return args;
+}
+
+// Prints EXPLAIN (ANALYZE, BUFFERS) of `statement` (parameters $1, $2, ...) run with `args`
+// (SQL literals), prepared as the module's Query sends it.
+inline void PrintPlan(const QSqlDatabase& db, const QString& title, const QString& statement, const QStringList& args)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("DEALLOCATE ALL"));
+    if (!q.exec(QStringLiteral("PREPARE bench_plan AS ") + statement)) {
+        std::fprintf(stderr, "PREPARE failed: %s\n", qPrintable(q.lastError().text()));
+        return;
+    }
+    std::printf("\n== plan of %s ==\n", qPrintable(title));
+    if (!q.exec(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) EXECUTE bench_plan(%1)").arg(args.join(u','))))
+        std::fprintf(stderr, "EXPLAIN failed: %s\n", qPrintable(q.lastError().text()));
+    while (q.next())
+        std::printf("%s\n", qPrintable(q.value(0).toString()));
+    q.exec(QStringLiteral("DEALLOCATE bench_plan"));
+}

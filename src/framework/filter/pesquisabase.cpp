@@ -95,8 +95,6 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : TF_Global_Form5(parent)
 
 TF_PesquisaBase::~TF_PesquisaBase() = default;
 
-QWidget* TF_PesquisaBase::layoutPainel() { return Panel1; }
-
 void TF_PesquisaBase::B_OKClick() { done(QDialog::Accepted); }
 
 void TF_PesquisaBase::B_CancelaClick() { done(QDialog::Rejected); }

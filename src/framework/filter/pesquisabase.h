@@ -67,8 +67,6 @@ protected:
     QAbstractButton* CriarBotaoPesquisa();
     // Closes the query, gives it `texto` and opens it.
     void AbrirTexto(const QStringList& texto);
-
-    QWidget* layoutPainel();  // where a generation puts its panel's controls
 };
 
 class TF_PesquisaPainel : public TF_PesquisaBase {

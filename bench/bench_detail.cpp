@@ -51,6 +51,7 @@ int main(int argc, char** argv)
     QSqlDatabase db;
     if (!OpenBenchDatabase(db, "balancao_bench_detalhe"))
         return 1;
+    Database1().Bind(db);
 
     QSqlQuery w(db);
     w.exec(QStringLiteral("SELECT p.id_pesagem, p.codigo_empresa, CAST(p.data_criacao AS date) FROM zanto_pec.pesagem p"

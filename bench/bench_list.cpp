@@ -19,16 +19,12 @@
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
+#include "benchdb.h"
+
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-QString env(const char* name, const char* fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? QString::fromLatin1(fallback) : v;
-}
 
 struct Setup {
     SharedConnection connection;
@@ -81,14 +77,7 @@ void fetchRows(benchmark::State& state, bool readAll)
 
 void printPlan(const char* situacao)
 {
-    QSqlDatabase db = setup->connection.Handle();
     const ParsedStatement parsed = ParseStatement(MainTableSQL().join(QLatin1Char('\n')));
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("DEALLOCATE ALL"));
-    if (!q.exec(QStringLiteral("PREPARE bench_list AS ") + parsed.text)) {
-        std::fprintf(stderr, "PREPARE failed: %s\n", qPrintable(q.lastError().text()));
-        return;
-    }
     QStringList args;
     for (const QString& name : parsed.names) {
         if (name == QLatin1String("SITUACAO"))
@@ -102,12 +91,8 @@ void printPlan(const char* situacao)
         else
             args << QStringLiteral("'%1'").arg(setup->last.toString(Qt::ISODate));
     }
-    std::printf("\n== plan of the %s list ==\n", situacao);
-    if (!q.exec(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) EXECUTE bench_list(%1)").arg(args.join(u','))))
-        std::fprintf(stderr, "EXPLAIN failed: %s\n", qPrintable(q.lastError().text()));
-    while (q.next())
-        std::printf("%s\n", qPrintable(q.value(0).toString()));
-    q.exec(QStringLiteral("DEALLOCATE bench_list"));
+    PrintPlan(setup->connection.Handle(), QStringLiteral("the %1 list").arg(QString::fromLatin1(situacao)),
+              parsed.text, args);
 }
 
 } // namespace
@@ -116,28 +101,16 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     bool plans = false;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--plans") == 0)
-            plans = true;
-        else
-            args.push_back(argv[i]);
-    }
+    std::vector<char*> args = BenchArgs(argc, argv, plans);
     int benchArgc = int(args.size());
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
-    db.setHostName(env("PGHOST", "/tmp"));
-    db.setPort(env("PGPORT", "5432").toInt());
-    db.setUserName(env("PGUSER", "postgres"));
-    db.setDatabaseName(env("BALANCAO_BENCH_DB", "balancao_bench"));
-    if (!db.open()) {
-        std::fprintf(stderr, "cannot open the bench database: %s\n", qPrintable(db.lastError().text()));
+    QSqlDatabase db;
+    if (!OpenBenchDatabase(db))
         return 1;
-    }
     Setup s;
     s.connection.Bind(db);
-    s.empresa = env("BALANCAO_BENCH_EMPRESA", "1").toLongLong();
-    s.categoria = env("BALANCAO_BENCH_CATEGORIA", "1").toLongLong();
+    s.empresa = BenchEnv("BALANCAO_BENCH_EMPRESA", "1").toLongLong();
+    s.categoria = BenchEnv("BALANCAO_BENCH_CATEGORIA", "1").toLongLong();
     {
         QSqlQuery q(db);
         q.exec(QStringLiteral("SELECT CAST(MAX(data_criacao) AS date), COUNT(*) FROM zanto_pec.pesagem"));

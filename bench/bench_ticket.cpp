@@ -60,6 +60,7 @@ int main(int argc, char** argv)
     QSqlDatabase db;
     if (!OpenBenchDatabase(db, "balancao_bench_ticket"))
         return 1;
+    Database1().Bind(db);
     banco = &db;
 
     QSqlQuery w(db);

@@ -43,6 +43,18 @@ BEGIN
 END
 $$;
 
+-- The text of a date where a statement joins a date to a text: the database's setting
+-- zanto.formato_data (a to_char pattern, e.g. 'DD/MM/YYYY HH24:MI'), else the server's own
+-- text of the value.
+CREATE OR REPLACE FUNCTION zanto.data_texto(p_data timestamp)
+RETURNS text
+LANGUAGE sql STABLE
+AS $$
+  SELECT CASE WHEN COALESCE(pg_catalog.current_setting('zanto.formato_data', true), '') = ''
+              THEN CAST(p_data AS text)
+              ELSE pg_catalog.to_char(p_data, pg_catalog.current_setting('zanto.formato_data', true)) END
+$$;
+
 -- The current company is the session setting zanto.empresa. Like any setting changed inside
 -- a transaction, it reverts when that transaction is rolled back.
 CREATE OR REPLACE PROCEDURE pkg_zanto.set_empresa(p_codigo_empresa numeric)

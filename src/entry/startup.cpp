@@ -1,5 +1,6 @@
 #include "entry/startup.h"
 
+#include "framework/filter/pesquisaglobais.h"
 #include "framework/forms/guard.h"
 #include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
@@ -17,8 +18,7 @@ QString ShortDateFormat() { return QStringLiteral("dd/MM/yyyy"); }
 
 void LibraryLoad(const QString& hostFolder)
 {
-    // The search dialogs are created with their own screens; the error dialog and the data
-    // module are process-wide from the start.
+    CriarPesquisas();
     if (!F_Erro)
         F_Erro = new TF_Erro();
     if (!DataModule_Library)
@@ -87,6 +87,7 @@ bool ExFBalancao(bool modal, QDateTime local)
 
 void LibraryExit()
 {
+    LiberarPesquisas();
     TF_Erro* dialog = F_Erro;
     F_Erro = nullptr;
     delete dialog;

@@ -7,7 +7,7 @@
 
 class TF_Balanca;
 
-// Creates the process-wide objects (error dialog, data module) and sets the date format.
+// Creates the process-wide objects (search dialogs, error dialog, data module) and sets the date format.
 // `hostFolder` is the folder of the host program.
 void LibraryLoad(const QString& hostFolder);
 
@@ -18,7 +18,7 @@ void DBSyncWith(const QSqlDatabase& host);
 // refused to show it. `local` is the workstation's clock (now when invalid).
 bool ExFBalancao(bool modal, QDateTime local = {});
 
-// Frees the process-wide objects.
+// Frees the process-wide objects (not the multi-select search dialog).
 void LibraryExit();
 
 // The server's clock may differ from the workstation's by at most three hours (inclusive).

@@ -8,6 +8,7 @@
 #include "framework/widgets/dateedit.h"
 #include "scale/capturabalanca.h"
 #include "scale/configurarporta.h"
+#include "screens/identificacaoveiculo.h"
 #include "screens/vinculos.h"
 #include "session/utils.h"
 #include "weighing/maintable.h"
@@ -115,6 +116,7 @@ TF_BalancaDetalhe::TF_BalancaDetalhe(QWidget* parent) : TCF_BalancaDetalhe(paren
     SetOnExit(DBEdit2, [this](QWidget*) { DBEdit2Exit(); });
     SetOnExit(DBEdit3, [this](QWidget*) { DBEdit3Exit(); });
     DBEdit3->installEventFilter(this);
+    ligarIdentificacao();
 }
 
 TF_BalancaDetalhe::~TF_BalancaDetalhe() = default;
@@ -169,6 +171,8 @@ void TF_BalancaDetalhe::FormShow()
     }
     // The row is shown once the state list is filled, so that its state code finds its entry.
     vinculos_->DefinirQuery(MainTable);
+    identificacao_->DefinirQuery(MainTable);
+    cmbUFExit();  // the plate's mask of this weighing
     Label10->setText(FormatarCarga(0));                               // 4
     Label11->setText(FormatarCarga(0));
     if (lista_ && lista_->Q_PesoRomaneio)                             // 5
@@ -339,6 +343,7 @@ void TF_BalancaDetalhe::FormClose(bool& CanClose)
     if (!CanClose)
         return;
     captura_->FecharFormulario();
+    identificacao_->RemoverMascara();
     if (lista_ && lista_->MostrarAba && MainTable)
         lista_->MostrarAba(MainTable->AsFloat(F::PesoBruto) != 0);
 }

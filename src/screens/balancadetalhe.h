@@ -9,6 +9,7 @@
 #include <QVariant>
 
 class TCapturaBalanca;
+class TIdentificacaoVeiculo;
 class TVinculosCampos;
 
 class TF_BalancaDetalhe : public TCF_BalancaDetalhe {
@@ -40,6 +41,7 @@ public:
     double& Numero();
     TCapturaBalanca& Captura() { return *captura_; }
     TVinculosCampos& Vinculos() { return *vinculos_; }
+    TIdentificacaoVeiculo& Identificacao() { return *identificacao_; }
 
     // What the list's save checks read from the form in use.
     bool JustificativaEditavel() const;
@@ -62,6 +64,11 @@ public:
     void DBEdit3Exit();
     void Spd_BrutoClick();
     void Spd_TaraClick();
+    // Vehicle identification (balancadetalheveiculo.cpp).
+    void cmbUFExit();
+    void DBEdit1Exit();
+    void btnControleVeiculoClick();
+    void edtControleVeiculoExit();
 
     // The capture-button refresh.
     void AtualizarBotoesCaptura(detalhe::ModoBotoes modo);
@@ -81,6 +88,7 @@ private:
     void RegistrarConferencia(const QString& campoPeso, const QString& campoData, const QString& campoUsuario);
     void lerCategoria();
     void lerPermissoes();
+    void ligarIdentificacao();
     void aplicarLayout();
     void aplicarConferencia();
     void aplicarBloqueio();
@@ -95,4 +103,5 @@ private:
     bool bloqueadoCancelado_ = false;  // the last opening locked a cancelled weighing
     TCapturaBalanca* captura_;
     TVinculosCampos* vinculos_;
+    TIdentificacaoVeiculo* identificacao_;
 };

@@ -168,7 +168,7 @@ QStringList branchItems(const QString& tara, const QString& capacidade)
         QStringLiteral("       cv.data_chegada AS \"DATA_CHEGADA_CONTROLE\","),
         QStringLiteral("       cv.motorista AS \"MOTORISTA_CONTROLE\","),
         QStringLiteral("       CASE WHEN p.sequencial_controle_veiculo > 0"),
-        QStringLiteral("            THEN concat(cv.motorista, ' - Data Entrada: ', cv.data_entrada) END AS \"DESCRICAO_CONTROLE\""),
+        QStringLiteral("            THEN concat(cv.motorista, ' - Data Entrada: ', zanto.data_texto(cv.data_entrada)) END AS \"DESCRICAO_CONTROLE\""),
     };
 }
 

@@ -1,6 +1,7 @@
 #include "entry/startup.h"
 #include "framework/db/connection.h"
 #include "framework/db/query.h"
+#include "framework/filter/pesquisaglobais.h"
 #include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
 #include "screens/balanca.h"
@@ -157,4 +158,17 @@ TEST_F(StartupTest, AListWhoseClockCannotBeReadIsFreed)
         EXPECT_EQ(lists, 0) << modal;
     }
     connection.Rollback();
+TEST(StartupSearchDialogs, CreatedOnceAtLoadAndReleasedAtExitButTheMultiSelect)
+{
+    LibraryLoad(QString());
+    ASSERT_TRUE(F_PesquisaGlobal && F_PesquisaGlobal2 && F_PesquisaGlobal5 && F_PesquisaGlobal5Report);
+    auto* quinta = F_PesquisaGlobal5;
+    auto* relatorio = F_PesquisaGlobal5Report;
+    LibraryLoad(QString());
+    EXPECT_EQ(F_PesquisaGlobal5, quinta) << "reused, not created again";
+    LibraryExit();
+    EXPECT_EQ(F_PesquisaGlobal, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal2, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal5, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal5Report, relatorio) << "stays with the application";
 }

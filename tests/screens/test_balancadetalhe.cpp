@@ -193,7 +193,7 @@ TEST_F(Detalhe, WholeWeighingReadLiveFromTheIndicator)
         f.DBEdit1->setFocus();
         QTest::keyClicks(f.DBEdit1, QStringLiteral("abc-1234"));
         QTest::keyClick(f.DBEdit1, Qt::Key_Tab);
-        EXPECT_EQ(q.AsString(Placa), QStringLiteral("ABC-1234"));
+        EXPECT_EQ(q.AsString(Placa), QStringLiteral("ABC1234")) << "the plate's mask takes no hyphen";
 
         // Empty truck: a moving reading, then a stable one; the tare button takes it.
         s->write(Toledo(8990, true) + Toledo(9000, false));
@@ -226,7 +226,7 @@ TEST_F(Detalhe, WholeWeighingReadLiveFromTheIndicator)
     ASSERT_FALSE(numero.isEmpty());
     EXPECT_EQ(db->value(QStringLiteral("SELECT concat_ws('|', placa, peso_bruto, tara, peso_liquido, usuario = session_user) "
                                        "FROM zanto_pec.pesagem WHERE id_pesagem = %1").arg(numero)).toString(),
-              QStringLiteral("ABC-1234|31000.000|9000.000|22000.000|t"));
+              QStringLiteral("ABC1234|31000.000|9000.000|22000.000|t"));
     EXPECT_EQ(abas, QList<bool>{true});
     abrir(QStringLiteral("F"));
     EXPECT_TRUE(q.Locate(NumeroPesagem, numero.toInt()));  // listed under "Fechadas"
@@ -272,7 +272,7 @@ TEST_F(Detalhe, SaveAndNewKeepsTheScaleAndOpensAgain)
     EXPECT_EQ(db->value(QStringLiteral("SELECT concat_ws('|', placa, tara) FROM zanto_pec.pesagem WHERE id_pesagem = %1")
                             .arg(primeiro))
                   .toString(),
-              QStringLiteral("NOV-0001|9000.000"));
+              QStringLiteral("NOV0001|9000.000"));
     EXPECT_EQ(db->value(QStringLiteral("SELECT count(*) FROM zanto_pec.pesagem WHERE id_pesagem = %1").arg(segundo)).toInt(), 0);
 }
 
@@ -298,13 +298,13 @@ TEST_F(Detalhe, WeightFileReadOncePerPress)
         f.SpeedButton1->click();
         EXPECT_EQ(prompts.records().size(), 1);
         EXPECT_EQ(q.AsFloat(PesoBruto), 30500);
-        f.DBEdit1->setText(QStringLiteral("ARQ-0001"));
+        f.DBEdit1->setText(QStringLiteral("ARQ0001"));
         f.Vinculos().Gravar(f.DBEdit1);
         f.B_Grava->click();
         return 0;
     });
     form->NovoRegistro(q);
-    EXPECT_EQ(db->value(QStringLiteral("SELECT concat_ws('|', peso_bruto, tara) FROM zanto_pec.pesagem WHERE placa = 'ARQ-0001'"))
+    EXPECT_EQ(db->value(QStringLiteral("SELECT concat_ws('|', peso_bruto, tara) FROM zanto_pec.pesagem WHERE placa = 'ARQ0001'"))
                   .toString(),
               QStringLiteral("30500.000|9000.000"));
 }

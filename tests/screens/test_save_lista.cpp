@@ -88,8 +88,8 @@ TEST_F(ListaEDetalhe, NovoWeighsSavesThroughTheListsChecksAndListsItAsClosed)
     EXPECT_TRUE(fechou);
     EXPECT_EQ(db->value(QStringLiteral("SELECT concat_ws('|', placa, peso_bruto, tara, peso_liquido) FROM zanto_pec.pesagem"))
                   .toString(),
-              QStringLiteral("ABC-1234|30000.000|9000.000|21000.000"));
+              QStringLiteral("ABC1234|30000.000|9000.000|21000.000"));
     EXPECT_EQ(list->PageControl1->currentIndex(), 1);  // "Fechadas"
     EXPECT_EQ(list->MainTable->RecordCount(), 1);
-    EXPECT_EQ(list->MainTable->AsString(Placa), QStringLiteral("ABC-1234"));
+    EXPECT_EQ(list->MainTable->AsString(Placa), QStringLiteral("ABC1234"));
 }

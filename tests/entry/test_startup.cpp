@@ -158,6 +158,8 @@ TEST_F(StartupTest, AListWhoseClockCannotBeReadIsFreed)
         EXPECT_EQ(lists, 0) << modal;
     }
     connection.Rollback();
+}
+
 TEST(StartupSearchDialogs, CreatedOnceAtLoadAndReleasedAtExitButTheMultiSelect)
 {
     LibraryLoad(QString());

@@ -8,9 +8,12 @@
 
 #include <QVariant>
 
+class QueryModel;
 class TCapturaBalanca;
 class TIdentificacaoVeiculo;
+class TF_BalancaDetalheItem;
 class TVinculosCampos;
+class UpdateSql;
 
 class TF_BalancaDetalhe : public TCF_BalancaDetalhe {
     Q_OBJECT
@@ -80,10 +83,29 @@ public:
     // Queries of the form.
     Query *Q_UF, *Q_PesoRomaneio, *Q_VERIFICA_PERMISAO_USUARIO, *Q_CategoriaPesagem;
 
+    // --- item weighings
+    Query *Q_PesagemItem, *Q_ValidaItem;
+    UpdateSql* updPesagemItem;
+    QueryModel* dsPesagemItem;
+    TF_BalancaDetalheItem* F_BalancaDetalheItem;
+    void btnInserirPesagensClick();
+    void btnAlterarPesagensClick();
+    void btnLiberarDivergenciaClick();
+    void Q_PesagemItemAfterOpen(Query& q);
+    void Q_PesagemItemAfterInsert(Query& q);
+    void Q_PesagemItemBeforePost(Query& q);
+    void Q_PesagemItemAfterPost(Query& q);
+    void Q_PesagemItemAfterScroll(Query& q);
+    // Re-opens the item query for the current weighing.
+    void AbrirItens();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void criarItens();
+    void gravarPesagemAntesDoItem();
+    void dialogoItem(bool novo);
     bool CapturaLiberada(double pesoAtual, detalhe::ModoBotoes modo);
     void RegistrarConferencia(const QString& campoPeso, const QString& campoData, const QString& campoUsuario);
     void lerCategoria();

@@ -10,6 +10,7 @@ QStringList PesagemItemSQL()
         QStringLiteral("select pi.id_pesagem_item, pi.id_pesagem, pi.data_saida, pi.peso_saida, pi.usuario_saida,"),
         QStringLiteral("       pi.data_entrada, pi.peso_entrada, pi.usuario_entrada, pi.justificativa,"),
         QStringLiteral("       pi.usuario_justificativa, pi.data_justificativa,"),
+        QStringLiteral("       substr(pi.justificativa, 1, 200) justificativa_grade,"),
         QStringLiteral("       pi.peso_saida - coalesce(pi.peso_entrada,0)   diferenca,"),
         QStringLiteral("       case when coalesce(pi.peso_entrada,0) <> 0"),
         QStringLiteral("             and (pi.peso_saida - coalesce(pi.peso_entrada,0) >"),

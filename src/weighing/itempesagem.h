@@ -13,7 +13,8 @@ class UpdateSql;
 namespace item {
 
 // The items of one weighing (:id_pesagem), newest first, with DIFERENCA and DIVERGENTE
-// (fleet-type limits when above 0, else the company's). The justification is read whole.
+// (fleet-type limits when above 0, else the company's). The justification is read whole;
+// JUSTIFICATIVA_GRADE holds its first 200 characters for the grid.
 QStringList PesagemItemSQL();
 // The modify / insert / delete statements of the item record set.
 void DefinirUpdPesagemItem(UpdateSql& upd);

@@ -7,6 +7,7 @@
 #include "weighing/detalherules.h"
 
 #include <QVariant>
+#include <optional>
 
 class QueryModel;
 class TCapturaBalanca;
@@ -14,6 +15,10 @@ class TIdentificacaoVeiculo;
 class TF_BalancaDetalheItem;
 class TVinculosCampos;
 class UpdateSql;
+
+// The weight stable on the live scale now. Without one (moving, no link, no recent reading)
+// the operator is told to wait, and the capture records nothing.
+std::optional<double> PesoAoVivo(const TCapturaBalanca& captura);
 
 class TF_BalancaDetalhe : public TCF_BalancaDetalhe {
     Q_OBJECT

@@ -46,9 +46,6 @@ void pintarFundo(QWidget* w, const QColor& cor)
     p.setColor(QPalette::Base, cor);
     w->setPalette(p);
 }
-
-const QString kSemPesoEstavel =
-    QStringLiteral("Peso instável ou sem comunicação com a balança. Aguarde a estabilização.");
 }
 
 TF_BalancaDetalheItem::TF_BalancaDetalheItem(TF_BalancaDetalhe* detalhe, QWidget* parent)
@@ -194,11 +191,10 @@ void TF_BalancaDetalheItem::lerPeso(const QString& campoPeso, const QString& cam
         peso = *lido;
     } else {
         // Only a weight that is stable on the scale now is taken.
-        if (!(Numero() > 0)) {
-            ShowWarning(kSemPesoEstavel);
+        const std::optional<double> vivo = PesoAoVivo(*captura_);
+        if (!vivo)
             SilentAbort();
-        }
-        peso = Numero();
+        peso = *vivo;
     }
     t.SetValue(campoPeso, peso);
     const bool doEditor = detalhe_->PERMITE_ALTERAR_PESO_BALANCAO == 1 && !editor->IsEmpty();

@@ -206,7 +206,12 @@ void TF_BalancaDetalhe::btnLiberarDivergenciaClick()
     ExecModal(login);
     if (!login.conectou)
         return;
-    Query& funcionario = *lista_->Q_Funcionario;
+    // The list's employee query; a form without a list reads the same statement itself.
+    Query proprio;
+    Query* q_funcionario = lista_ && lista_->Q_Funcionario ? lista_->Q_Funcionario : &proprio;
+    if (q_funcionario == &proprio)
+        proprio.SetSQL(item::FuncionarioSQL());
+    Query& funcionario = *q_funcionario;
     funcionario.Close();
     funcionario.SetParam(QStringLiteral("USERNAME"), login.current_user.trimmed());
     funcionario.Open();

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTest>
 
@@ -42,6 +43,17 @@ INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, tara, data_tara, p
     codigo_empresa, data_criacao, cancelado) VALUES (5, 'ITM0001', 0, 9000, current_date, 0, 30, 1, current_date, 0);
 UPDATE zanto.config_zanto SET arquivo_balancao = NULL, utiliza_validacao_carga_exped = 0, layout_ticket_balancao = 'LAYOUT_X';
 )sql";
+
+// Waits, with the event loop running, until the indicator has a connection waiting.
+bool AguardarConexao(QTcpServer& servidor, int ms = 10000)
+{
+    QDeadlineTimer prazo(ms);
+    while (!servidor.hasPendingConnections() && !prazo.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        servidor.waitForNewConnection(20);
+    }
+    return servidor.hasPendingConnections();
+}
 
 bool EscutarPortaBaixa(QTcpServer& servidor)
 {
@@ -210,11 +222,11 @@ TEST_F(Itens, ExitBelowTheTareRefusedAtTheTareAcceptedAndTheLinkReopenedAfterThe
         return 1;
     };
     alterar([&] {
-        ASSERT_TRUE(indicador.hasPendingConnections() || indicador.waitForNewConnection(3000));
+        ASSERT_TRUE(AguardarConexao(indicador));
         delete indicador.nextPendingConnection();
         form->btnInserirPesagens->click();
         // The detail form's link is opened again once the dialog has closed.
-        EXPECT_TRUE(indicador.hasPendingConnections() || indicador.waitForNewConnection(3000));
+        EXPECT_TRUE(AguardarConexao(indicador));
         ASSERT_EQ(form->Q_PesagemItem->RecordCount(), 1);
         EXPECT_EQ(form->Q_PesagemItem->AsFloat("PESO_SAIDA"), 9000);
     });

@@ -117,10 +117,15 @@ TEST_F(LoginOrdemCompra, RightPasswordOpensASeparateSessionOfThatUser)
                       .toInt(),
                   1);
     }
-    // Released with the dialog.
-    EXPECT_EQ(db->value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = '%1'").arg(chefe))
-                  .toInt(),
-              0);
+    // Released with the dialog (the server ends the backend a moment after the client left).
+    int sessoes = -1;
+    for (int i = 0; i < 100 && sessoes != 0; ++i) {
+        if (i > 0)
+            QTest::qWait(50);
+        sessoes = db->value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = '%1'").arg(chefe))
+                      .toInt();
+    }
+    EXPECT_EQ(sessoes, 0);
 }
 
 TEST_F(LoginOrdemCompra, EveryFailureGivesOneMessageAndProposesTheCurrentUserAgain)

@@ -222,7 +222,10 @@ VALUES
   (2, 4, pg_temp.d(0, '07:30'),  13500, 'operador', pg_temp.d(0, '08:10'),  12900, 'operador',
    'Devolução de duas caixas avariadas na doca 3.', 'operador', pg_temp.d(0, '08:20')),
   (3, 4, pg_temp.d(0, '08:30'),  13200, 'operador', pg_temp.d(0, '09:00'),  13150, 'operador', NULL, NULL, NULL),
-  (4, 7, pg_temp.d(0, '08:50'),  16500, 'operador', NULL, NULL, NULL, NULL, NULL, NULL)
+  (4, 7, pg_temp.d(0, '08:50'),  16500, 'operador', NULL, NULL, NULL, NULL, NULL, NULL),
+  -- divergent (450 kg with the company's limits of 200 and 300) and not yet justified: a new
+  -- item of weighing 4 waits until the supervisor releases it
+  (5, 4, pg_temp.d(0, '09:10'),  13400, 'operador', pg_temp.d(0, '09:40'),  12950, 'operador', NULL, NULL, NULL)
 ON CONFLICT (id_pesagem_item) DO NOTHING;
 
 -- Documents that keep weighings from being cancelled.

@@ -15,6 +15,7 @@
 #include "session/utils.h"
 #include "weighing/balancaqueries.h"
 #include "weighing/divergencia.h"
+#include "weighing/itempesagem.h"
 #include "weighing/maintable.h"
 #include "weighing/savechecks.h"
 
@@ -70,6 +71,10 @@ void TF_Balanca::FormCreate()
     Q_PesoTipoFrota = new Query(this);
     Q_PesoTipoFrota->setObjectName(QStringLiteral("Q_PesoTipoFrota"));
     Q_PesoTipoFrota->SetSQL(PesoTipoFrotaSQL());
+    Q_Funcionario = new Query(this);
+    Q_Funcionario->setObjectName(QStringLiteral("Q_Funcionario"));
+    Q_Funcionario->SetSQL(item::FuncionarioSQL());
+    contextoDetalhe.Q_Funcionario = Q_Funcionario;
     contextoDetalhe.MainTable = MainTable;
     contextoDetalhe.Q_PesoRomaneio = Q_PesoRomaneio;
     contextoDetalhe.Q_PesoTipoFrota = Q_PesoTipoFrota;

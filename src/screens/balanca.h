@@ -67,7 +67,7 @@ public:
     TF_DetailGrid5* F_BalancaDetalheLocalEmbarque = nullptr;
     // What the detail form reaches of the list, and the list's loaded-weight statements.
     TContextoLista contextoDetalhe;
-    Query *Q_PesoRomaneio = nullptr, *Q_PesoTipoFrota = nullptr;
+    Query *Q_PesoRomaneio = nullptr, *Q_PesoTipoFrota = nullptr, *Q_Funcionario = nullptr;
 
     // --- handlers
     virtual void FormCreate();

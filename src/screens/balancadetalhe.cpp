@@ -117,6 +117,7 @@ TF_BalancaDetalhe::TF_BalancaDetalhe(QWidget* parent) : TCF_BalancaDetalhe(paren
     SetOnExit(DBEdit3, [this](QWidget*) { DBEdit3Exit(); });
     DBEdit3->installEventFilter(this);
     ligarIdentificacao();
+    criarItens();
 }
 
 TF_BalancaDetalhe::~TF_BalancaDetalhe() = default;
@@ -205,8 +206,10 @@ void TF_BalancaDetalhe::FormShow()
     ItemPesagemVisivel = parcial == 1;
     btnLiberarDivergencia->setVisible(ItemPesagemVisivel);
     pnlItemPesagem->setVisible(ItemPesagemVisivel);
-    if (ItemPesagemVisivel)
+    if (ItemPesagemVisivel) {
+        AbrirItens();
         pnlItens->setEnabled(MainTable->AsFloat(F::PesoBruto) == 0 || MainTable->AsFloat(F::Tara) == 0);
+    }
     ajustarAltura();                                                  // 19
     aplicarBloqueio();                                                // 20
 }

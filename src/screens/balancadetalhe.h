@@ -7,10 +7,18 @@
 #include "weighing/detalherules.h"
 
 #include <QVariant>
+#include <optional>
 
+class QueryModel;
 class TCapturaBalanca;
 class TIdentificacaoVeiculo;
+class TF_BalancaDetalheItem;
 class TVinculosCampos;
+class UpdateSql;
+
+// The weight stable on the live scale now. Without one (moving, no link, no recent reading)
+// the operator is told to wait, and the capture records nothing.
+std::optional<double> PesoAoVivo(const TCapturaBalanca& captura);
 
 class TF_BalancaDetalhe : public TCF_BalancaDetalhe {
     Q_OBJECT
@@ -80,10 +88,29 @@ public:
     // Queries of the form.
     Query *Q_UF, *Q_PesoRomaneio, *Q_VERIFICA_PERMISAO_USUARIO, *Q_CategoriaPesagem;
 
+    // --- item weighings
+    Query *Q_PesagemItem, *Q_ValidaItem;
+    UpdateSql* updPesagemItem;
+    QueryModel* dsPesagemItem;
+    TF_BalancaDetalheItem* F_BalancaDetalheItem;
+    void btnInserirPesagensClick();
+    void btnAlterarPesagensClick();
+    void btnLiberarDivergenciaClick();
+    void Q_PesagemItemAfterOpen(Query& q);
+    void Q_PesagemItemAfterInsert(Query& q);
+    void Q_PesagemItemBeforePost(Query& q);
+    void Q_PesagemItemAfterPost(Query& q);
+    void Q_PesagemItemAfterScroll(Query& q);
+    // Re-opens the item query for the current weighing.
+    void AbrirItens();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void criarItens();
+    void gravarPesagemAntesDoItem();
+    void dialogoItem(bool novo);
     bool CapturaLiberada(double pesoAtual, detalhe::ModoBotoes modo);
     void RegistrarConferencia(const QString& campoPeso, const QString& campoData, const QString& campoUsuario);
     void lerCategoria();

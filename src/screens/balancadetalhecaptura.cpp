@@ -32,17 +32,15 @@ std::optional<double> pesoDoArquivo(TCapturaBalanca& captura)
     return captura.LerPesoArquivo();
 }
 
-// The weight stable on the live scale now. Without one (moving, no link, no recent reading)
-// the operator is told to wait, and the capture records nothing.
-std::optional<double> pesoAoVivo(const TCapturaBalanca& captura)
+} // namespace
+
+std::optional<double> PesoAoVivo(const TCapturaBalanca& captura)
 {
     if (const std::optional<double> peso = captura.PesoAtual())
         return peso;
     ShowWarning(QStringLiteral("Peso instável ou sem comunicação com a balança. Aguarde a estabilização."));
     return std::nullopt;
 }
-
-} // namespace
 
 void TF_BalancaDetalhe::calcularLiquido()
 {
@@ -91,7 +89,7 @@ void TF_BalancaDetalhe::SpeedButton1Click()
         t.SetValue(F::HorarioPeso, QVariant());
         t.SetValue(F::PesoBruto, 0.0);
     } else {
-        const std::optional<double> peso = pesoAoVivo(*captura_);
+        const std::optional<double> peso = PesoAoVivo(*captura_);
         if (!peso)
             return;
         t.SetValue(F::DataPesoBruto, DataHoraServidor());
@@ -132,7 +130,7 @@ void TF_BalancaDetalhe::SpeedButton2Click()
             t.SetValue(F::HorarioTara, QVariant());
             t.SetValue(F::Tara, 0.0);
         } else {
-            const std::optional<double> peso = pesoAoVivo(*captura_);
+            const std::optional<double> peso = PesoAoVivo(*captura_);
             if (!peso)
                 return;
             t.SetValue(F::DataTara, DataHoraServidor());
@@ -255,7 +253,7 @@ void TF_BalancaDetalhe::RegistrarConferencia(const QString& campoPeso, const QSt
             }
         }
     } else {
-        const std::optional<double> peso = pesoAoVivo(*captura_);
+        const std::optional<double> peso = PesoAoVivo(*captura_);
         if (!peso)
             return;
         t.SetValue(campoPeso, *peso);

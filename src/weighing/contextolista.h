@@ -27,6 +27,7 @@ struct TContextoLista {
     Query* MainTable = nullptr;        // the list's record set, current row = the weighing
     Query* Q_PesoRomaneio = nullptr;   // the list's loaded-weight statement
     Query* Q_PesoTipoFrota = nullptr;  // the list's fleet-type limits
+    Query* Q_Funcionario = nullptr;    // the list's employee rights (:USERNAME)
     double* nDiferencaPeso = nullptr;  // the list's last loaded-weight difference
     std::function<TParametrosVenda()> ParametrosVenda;
     // UTILIZA_CTRL_PESAGEM_PARCIAL of the category chosen in the list.

@@ -356,23 +356,34 @@ void TF_DetailGrid5::ExcluiRegistro(Query& MTable, bool Pergunta, int Retorno)
     if (Retorno != 6)
         return;
     MainTable = &MTable;
+    ApplyInTransaction(
+        true, [this] { MainTable->Delete(); }, [this] { Cancela(); },
+        [](std::exception_ptr failure) { rethrowSaveFailure(failure); });
+}
+
+void TF_DetailGrid5::ApplyInTransaction(bool deleting, const std::function<void()>& change,
+                                        const std::function<void()>& restore,
+                                        const std::function<void(std::exception_ptr)>& failed)
+{
     SharedConnection& db = Database1();
     db.EnsureSession();
+    // Messages of the checks wait until the transaction has ended: no lock is held while the
+    // operator reads them.
     PromptsHeld held;
     if (!db.InTransaction())
         db.StartTransaction();
     try {
-        MainTable->Delete();
+        change();
         MainTable->ApplyUpdates();
-        OnCommit(true);
+        OnCommit(deleting);
         if (db.InTransaction())
             db.Commit();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        db.RollbackQuietly();
-        Cancela();
+        db.RollbackQuietly();  // a failing rollback never hides the failure itself
+        restore();
         held.Release();
-        rethrowSaveFailure(failure);
+        failed(failure);
     }
     MainTable->CommitUpdates();
 }
@@ -391,41 +402,28 @@ void TF_DetailGrid5::Cancela()
 
 void TF_DetailGrid5::Grava()
 {
-    SharedConnection& db = Database1();
-    db.EnsureSession();
-    // Messages of the checks wait until the transaction has ended: no lock is held while the
-    // operator reads them.
-    PromptsHeld held;
-    if (!db.InTransaction())
-        db.StartTransaction();
-    try {
-        MainTable->Post();
-        MainTable->ApplyUpdates();
-        OnCommit(false);
-        if (db.InTransaction())
-            db.Commit();
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        db.RollbackQuietly();  // a failing rollback never hides the failure itself
-        saveFailed_ = true;
-        Altera();
-        held.Release();
-        try {
-            rethrowSaveFailure(failure);
-        } catch (const RowChangedError&) {
-            const QString pergunta = TextoRegistroAlterado.isEmpty()
-                ? QStringLiteral("Este registro foi alterado por outra estação depois de aberto aqui. Nada foi "
-                                 "gravado.\n\nDeseja recarregar o registro? Os valores desta tela serão "
-                                 "descartados; respondendo Não, eles continuam na tela.")
-                : TextoRegistroAlterado;
-            if (Prompt(PromptIcon::Warning, DefaultCaption(PromptIcon::Warning), pergunta, PromptButtons::YesNo) ==
-                PromptAnswer::Yes)
-                RecarregarRegistro();
-            SilentAbort();
-        }
-    }
+    ApplyInTransaction(
+        false, [this] { MainTable->Post(); },
+        [this] {
+            saveFailed_ = true;
+            Altera();
+        },
+        [this](std::exception_ptr failure) {
+            try {
+                rethrowSaveFailure(failure);
+            } catch (const RowChangedError&) {
+                const QString pergunta = TextoRegistroAlterado.isEmpty()
+                    ? QStringLiteral("Este registro foi alterado por outra estação depois de aberto aqui. Nada foi "
+                                     "gravado.\n\nDeseja recarregar o registro? Os valores desta tela serão "
+                                     "descartados; respondendo Não, eles continuam na tela.")
+                    : TextoRegistroAlterado;
+                if (Prompt(PromptIcon::Warning, DefaultCaption(PromptIcon::Warning), pergunta,
+                           PromptButtons::YesNo) == PromptAnswer::Yes)
+                    RecarregarRegistro();
+                SilentAbort();
+            }
+        });
     saveFailed_ = false;
-    MainTable->CommitUpdates();
 }
 
 void TF_DetailGrid5::rethrowSaveFailure(std::exception_ptr failure)

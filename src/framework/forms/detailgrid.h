@@ -111,6 +111,10 @@ private:
     // The failure of a save or delete as the operator is to see it: a lost session (reopened
     // when it can be) or a lock held by another station in plain words, anything else as is.
     [[noreturn]] static void rethrowSaveFailure(std::exception_ptr failure);
+    // Applies `change` and the after-save steps in one transaction; on a failure rolls back,
+    // runs `restore`, then hands the failure to `failed`, which throws.
+    void ApplyInTransaction(bool deleting, const std::function<void()>& change, const std::function<void()>& restore,
+                            const std::function<void(std::exception_ptr)>& failed);
     void readPermissions();
     void restoreSavedStates();
     void cancelOpenRow();

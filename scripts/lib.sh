@@ -11,7 +11,7 @@ BALANCAO_PACKAGES=(
   libxlsxwriter-dev libcurl4-openssl-dev libpq-dev
   libgtest-dev libbenchmark-dev
   postgresql-15 postgresql-client-15
-  fonts-liberation2 poppler-utils python3 python3-xlrd libreoffice-calc-nogui
+  fonts-liberation2 poppler-utils python3 python3-xlrd python3-aiosmtpd libreoffice-calc-nogui
   xvfb xauth cups-client
 )
 

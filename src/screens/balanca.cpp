@@ -5,6 +5,8 @@
 #include "framework/db/query.h"
 #include "framework/export/export.h"
 #include "framework/forms/detailgrid.h"
+#include "framework/forms/guard.h"
+#include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
 #include "framework/forms/toolbar.h"
 #include "framework/widgets/bandedgrid.h"
@@ -12,6 +14,8 @@
 #include "scale/carregarperiferico.h"
 #include "screens/balancadetalhe.h"
 #include "screens/balancalookup.h"
+#include "screens/loginordemcompra.h"
+#include "screens/pesagemjustificativadivergenciacarregamento.h"
 #include "session/utils.h"
 #include "weighing/balancaqueries.h"
 #include "weighing/divergencia.h"
@@ -20,6 +24,7 @@
 #include "weighing/savechecks.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
@@ -390,7 +395,66 @@ void TF_Balanca::btnCancelaClick()
 
 void TF_Balanca::btnLiberarDivergenciaClick()
 {
-    // The release of a loading divergence comes with the divergence screens.
+    // The list is searched again however the release ends.
+    struct Localizar {
+        TF_Balanca* lista;
+        ~Localizar() { Guard([this] { lista->B_LocalizaClick(); }); }
+    } localizar{this};
+    if (!btnLiberarDivergencia->isEnabled() || !MainTable->Active() || MainTable->IsEmpty())
+        return;
+    TF_LoginOrdemCompra login(this);
+    ExecModal(login);
+    if (!login.conectou)
+        return;
+    Q_Funcionario->Close();
+    Q_Funcionario->SetParam(QStringLiteral("USERNAME"), login.Edit1->text());
+    Q_Funcionario->Open();
+    if (Q_Funcionario->IsEmpty() || Q_Funcionario->AsInteger(QStringLiteral("LIBERA_CARREGAMENTO_DIVERGENTE")) != 1) {
+        ShowWarning(item::MsgSemPermissao());
+        return;
+    }
+    const double idPesagem = MainTable->AsFloat(NumeroPesagem);
+    for (Query* q : {Q_Romaneio, Q_PesoRomaneio, Q_PesoTipoFrota}) {
+        q->Close();
+        q->SetParam(QStringLiteral("ID_PESAGEM"), idPesagem);
+        q->Open();
+    }
+    TF_PesagemJustificativaDivergenciaCarregamento justificativa(this);
+    justificativa.conexaoLiberacao = login.ConexaoVerificacao();
+    TDadosJustificativa& d = justificativa.dadosJustificativa;
+    const TParametrosVenda venda = LerParametrosVenda(*Q_ParametrosVenda);
+    d.codigoEmpresa = MainTable->AsFloat(QStringLiteral("CODIGO_EMPRESA"));
+    d.tipo = QLatin1Char('P');
+    d.placa = MainTable->AsString(Placa) + QStringLiteral(" / ") + MainTable->AsString(UfPlaca);
+    d.romaneio = Q_Romaneio->AsString(QStringLiteral("ROMANEIO"));
+    d.idPesagem = idPesagem;
+    d.pesagem1 = MainTable->AsFloat(Liquido);
+    d.pesagem2 = Q_PesoRomaneio->AsFloat(QStringLiteral("PESO_TOTAL_EXPEDIDO"));
+    if (venda.PERMITE_PESAGEM_MULT_ROMANEIO != 0) {
+        // The loaded weight as the weighing's own detail form reads it.
+        TF_DetailGrid5* detalhe = MainTable->AsInteger(QStringLiteral("PESAGEM_LOCAL_EMBARQUE")) == 1
+                                      ? F_BalancaDetalheLocalEmbarque
+                                      : F_BalancaDetalhe;
+        Query* peso = detalhe->findChild<Query*>(QStringLiteral("Q_PesoRomaneio"));
+        if (!peso)
+            throw Error(QStringLiteral("O formulário da pesagem não tem a consulta do peso carregado."));
+        peso->Close();
+        peso->SetParam(QStringLiteral("ID_PESAGEM"), idPesagem);
+        peso->Open();
+        d.diferenca = d.pesagem1 - peso->AsFloat(QStringLiteral("PESO_TOTAL_EXPEDIDO"));
+    } else {
+        d.diferenca = Q_Romaneio->AsFloat(QStringLiteral("DIFERENCA_PESO"));
+    }
+    if (!Q_PesoTipoFrota->IsEmpty()) {
+        d.limiteMaior = Q_PesoTipoFrota->AsFloat(QStringLiteral("PESO_MAXIMO_FROTA_BALANCAO"));
+        d.limiteMenor = Q_PesoTipoFrota->AsFloat(QStringLiteral("PESO_MINIMO_FROTA_BALANCAO"));
+    } else {
+        d.limiteMaior = venda.PESO_MAXIMO_BALANCAO;
+        d.limiteMenor = venda.PESO_MINIMO_BALANCAO;
+    }
+    d.usuario = login.Edit1->text();
+    d.strMensagem = justificativa::MsgDiferencaPeso();
+    ExecModal(justificativa);
 }
 
 BandedGrid* TF_Balanca::GradeExportada() const

@@ -11,6 +11,7 @@
 #include "screens/identificacaoveiculo.h"
 #include "screens/vinculos.h"
 #include "session/utils.h"
+#include "weighing/divergencia.h"
 #include "weighing/maintable.h"
 
 #include <QComboBox>
@@ -45,6 +46,7 @@ TF_BalancaDetalhe::TF_BalancaDetalhe(QWidget* parent) : TCF_BalancaDetalhe(paren
                              QStringLiteral("WHERE UF <> '.' "), QStringLiteral("ORDER BY 1 NULLS FIRST")});
     Q_PesoRomaneio = new Query(this);
     Q_PesoRomaneio->setObjectName(QStringLiteral("Q_PesoRomaneio"));
+    Q_PesoRomaneio->SetSQL(PesoTotalExpedidoSQL(false));  // the list's statement from the first showing on
     Q_VERIFICA_PERMISAO_USUARIO = new Query(this);
     Q_VERIFICA_PERMISAO_USUARIO->setObjectName(QStringLiteral("Q_VERIFICA_PERMISAO_USUARIO"));
     Q_VERIFICA_PERMISAO_USUARIO->SetSQL(QStringList{

@@ -71,7 +71,11 @@ QStringList QBalancaPecSQL()
 QStringList QRomaneioSQL()
 {
     return {
-        QStringLiteral("SELECT zanto_ven.concatena_romaneio(r.id_pesagem) AS \"ROMANEIO\""),
+        QStringLiteral("SELECT zanto_ven.concatena_romaneio(r.id_pesagem) AS \"ROMANEIO\","),
+        QStringLiteral("       SUM(r.diferenca_peso) AS \"DIFERENCA_PESO\","),
+        QStringLiteral("       MAX(r.data_liberacao_peso) AS \"DATA_LIBERACAO_PESO\","),
+        QStringLiteral("       MAX(r.usuario_liberacao_peso) AS \"USUARIO_LIBERACAO_PESO\","),
+        QStringLiteral("       MAX(r.justificativa_liberacao_peso) AS \"JUSTIFICATIVA_LIBERACAO_PESO\""),
         QStringLiteral("  FROM zanto_ven.romaneio r"),
         QStringLiteral(" WHERE r.id_pesagem = :ID_PESAGEM"),
         QStringLiteral(" GROUP BY r.id_pesagem"),

@@ -35,6 +35,30 @@ QStringList PesoRomaneioSQL()
     };
 }
 
+QStringList PesoTotalExpedidoSQL(bool itemSemPesoComoZero)
+{
+    const QString peso = itemSemPesoComoZero ? QStringLiteral("COALESCE(ip.quantidade_peso_bruto, 0)")
+                                             : QStringLiteral("ip.quantidade_peso_bruto");
+    return {
+        QStringLiteral("SELECT SUM(i.itens"),
+        QStringLiteral("           + COALESCE(r.quantidade_gancho, 0) * COALESCE(pa.peso_medio_gancho, 0)"),
+        QStringLiteral("           + COALESCE(r.quantidade_pallet, 0) * COALESCE(pa.peso_medio_pallet, 0))"),
+        QStringLiteral("         AS \"PESO_TOTAL_EXPEDIDO\""),
+        QStringLiteral("  FROM zanto_ven.romaneio r"),
+        QStringLiteral("  LEFT JOIN zanto_ven.romaneio m ON m.sequencial_romaneio = r.sequencial_romaneio_mestre"),
+        QStringLiteral("  JOIN zanto_ven.parametros pa ON pa.codigo_empresa = r.codigo_empresa"),
+        QStringLiteral("  JOIN LATERAL (SELECT SUM(%1) AS itens").arg(peso),
+        QStringLiteral("                FROM zanto_ven.pedido pd"),
+        QStringLiteral("                JOIN zanto_ven.item_pedido ip ON ip.sequencial_pedido = pd.sequencial_pedido"),
+        QStringLiteral("               WHERE pd.sequencial_romaneio = r.sequencial_romaneio"),
+        QStringLiteral("                 AND pd.expedido = 1"),
+        QStringLiteral("                 AND ip.expedido = 1) i ON i.itens IS NOT NULL"),
+        QStringLiteral(" WHERE (r.sequencial_romaneio_mestre IS NULL AND r.id_pesagem = CAST(:ID_PESAGEM AS integer))"),
+        QStringLiteral("    OR (m.sequencial_romaneio_mestre IS NULL AND m.id_pesagem = CAST(:ID_PESAGEM AS integer))"),
+        QStringLiteral("HAVING COUNT(*) > 0"),
+    };
+}
+
 QStringList PesoTipoFrotaSQL()
 {
     return {

@@ -14,6 +14,12 @@ class Query;
 // with its dispatched weight (child lists counted under their master); POSICAO,
 // SEQUENCIAL_ROMANEIO, PESO_TOTAL_ROMANEIO and, on every row, PESO_TOTAL_EXPEDIDO.
 QStringList PesoRomaneioSQL();
+// The detail form's own loaded-weight statement, held until the form is first shown (from then
+// on it runs the list's): one row, PESO_TOTAL_EXPEDIDO, the same total over the same loading
+// lists (no row when nothing is dispatched), with the company's parameters required. `itemSemPesoComoZero`: an item without a
+// weight counts as 0 (a list whose dispatched items have no weight still adds its hooks and
+// pallets), as the two-stage form counts.
+QStringList PesoTotalExpedidoSQL(bool itemSemPesoComoZero);
 // Q_PesoTipoFrota (parameter ID_PESAGEM): the fleet-type limits of the trucks named on the
 // weighing's loading lists, only where both are above 0.
 QStringList PesoTipoFrotaSQL();

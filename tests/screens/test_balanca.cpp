@@ -185,7 +185,9 @@ TEST_F(Balanca, TicketAndReleaseFollowTheCurrentRow)
     select(*list, 1);  // its loading lists differ from the net weight and are not released
     EXPECT_TRUE(list->btnLiberarDivergencia->isEnabled());
     PromptScript prompts;
-    list->btnLiberarDivergencia->click();  // comes with the release screens: says nothing
+    ModalScript script([](QWidget&) { return int(QDialog::Rejected); });
+    list->btnLiberarDivergencia->click();  // the supervisor's login first; cancelled, nothing more
+    EXPECT_EQ(script.shown(), QList<QString>{QStringLiteral("F_LoginOrdemCompra")});
     EXPECT_TRUE(prompts.records().isEmpty());
 }
 

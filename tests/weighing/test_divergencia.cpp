@@ -107,3 +107,38 @@ TEST_F(Divergencia, RecordingWithdrawsTheReleaseOnTheWeighingsLists)
 }
 
 } // namespace
+
+TEST_F(Divergencia, DetailFormsOwnStatementGivesTheListsTotal)
+{
+    // List 530: a dispatched order whose only item has no weight yet, 3 hooks.
+    db->exec(QStringLiteral(
+        "INSERT INTO zanto_ven.romaneio (sequencial_romaneio, id_pesagem, codigo_empresa, quantidade_gancho) "
+        "VALUES (530, 1, 1, 3);"
+        "INSERT INTO zanto_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_empresa, expedido) "
+        "VALUES (5300, 530, 1, 1);"
+        "INSERT INTO zanto_ven.item_pedido (sequencial_pedido, sequencial_item, expedido, quantidade_peso_bruto) "
+        "VALUES (5300, 1, 1, NULL);"));
+    struct Caso {
+        bool itemSemPesoComoZero;
+        double idPesagem;
+        std::optional<double> total;
+    };
+    for (const Caso& c : {Caso{false, 1, 20000}, Caso{true, 1, 20060}, Caso{false, 2, std::nullopt},
+                          Caso{true, 2, std::nullopt}}) {
+        Query proprio;
+        proprio.SetSQL(PesoTotalExpedidoSQL(c.itemSemPesoComoZero));
+        proprio.SetParam(QStringLiteral("ID_PESAGEM"), c.idPesagem);
+        proprio.Open();
+        SCOPED_TRACE(testing::Message() << c.itemSemPesoComoZero << " " << c.idPesagem);
+        if (!c.total) {
+            EXPECT_TRUE(proprio.IsEmpty());
+            continue;
+        }
+        ASSERT_EQ(proprio.RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(proprio.AsFloat(QStringLiteral("PESO_TOTAL_EXPEDIDO")), *c.total);
+    }
+    // The list's statement counts the item without a weight as 0, as the two-stage form does.
+    romaneio.SetParam(QStringLiteral("ID_PESAGEM"), 1.0);
+    romaneio.Open();
+    EXPECT_DOUBLE_EQ(romaneio.AsFloat(QStringLiteral("PESO_TOTAL_EXPEDIDO")), 20060);
+}

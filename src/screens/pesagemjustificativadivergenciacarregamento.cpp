@@ -106,7 +106,7 @@ TF_PesagemJustificativaDivergenciaCarregamento::TF_PesagemJustificativaDivergenc
         }
     });
     connect(btnGravar, &QAbstractButton::clicked, this, GuardedSlot([this] { btnGravarClick(); }));
-    resize(640, 330);
+    resize(760, 330);
 }
 
 void TF_PesagemJustificativaDivergenciaCarregamento::showEvent(QShowEvent* e)

@@ -2,6 +2,7 @@
 
 #include "framework/forms/prompt.h"
 #include "framework/forms/toolbar.h"
+#include "framework/widgets/limitetexto.h"
 #include "weighing/itempesagem.h"
 
 #include <QHBoxLayout>
@@ -25,16 +26,7 @@ TF_BalancaDetalheItemJustificativa::TF_BalancaDetalheItemJustificativa(QWidget* 
     Label1->setBuddy(edtJustificativa);
     l->addWidget(Label1);
     l->addWidget(edtJustificativa, 1);
-    // Never more than the column holds: the text is cut while typing or pasting, not on saving.
-    connect(edtJustificativa, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = edtJustificativa->toPlainText();
-        if (t.size() > item::kTamanhoJustificativa) {
-            QTextCursor c = edtJustificativa->textCursor();
-            edtJustificativa->setPlainText(t.left(item::kTamanhoJustificativa));
-            c.movePosition(QTextCursor::End);
-            edtJustificativa->setTextCursor(c);
-        }
-    });
+    LimitarTamanho(edtJustificativa, item::kTamanhoJustificativa);  // never more than the column holds
     connect(btnOk, &QAbstractButton::clicked, this, GuardedSlot([this] { btnOkClick(); }));
     resize(460, 240);
 }

@@ -8,6 +8,7 @@
 #include "framework/forms/toolbar.h"
 #include "framework/mail/enviar.h"
 #include "framework/mail/segundoplano.h"
+#include "framework/widgets/limitetexto.h"
 #include "session/utils.h"
 
 #include <QEvent>
@@ -95,16 +96,7 @@ TF_PesagemJustificativaDivergenciaCarregamento::TF_PesagemJustificativaDivergenc
     l->addWidget(Label1);
     l->addWidget(memoJustificativa, 1);
 
-    // Never more than the memo holds: cut while typing or pasting.
-    connect(memoJustificativa, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = memoJustificativa->toPlainText();
-        if (t.size() > kTamanhoMaximo) {
-            QTextCursor c = memoJustificativa->textCursor();
-            memoJustificativa->setPlainText(t.left(kTamanhoMaximo));
-            c.movePosition(QTextCursor::End);
-            memoJustificativa->setTextCursor(c);
-        }
-    });
+    LimitarTamanho(memoJustificativa, kTamanhoMaximo);
     connect(btnGravar, &QAbstractButton::clicked, this, GuardedSlot([this] { btnGravarClick(); }));
     resize(760, 330);
 }

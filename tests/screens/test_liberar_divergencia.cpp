@@ -238,6 +238,8 @@ TEST_F(LiberarDivergencia, ShortJustificationOrLeavingRecordsNothing)
     PromptScript prompts;
     int resultado = -1;
     ModalScript script(responder({supervisor, senhaSupervisor, [&](TF_PesagemJustificativaDivergenciaCarregamento& j) {
+        j.memoJustificativa->setPlainText(QString(1100, QLatin1Char('x')));
+        EXPECT_EQ(j.memoJustificativa->toPlainText().size(), 1020);  // the memo holds no more
         resultado = gravar(j, QStringLiteral("   123456789    "));  // nine characters padded with blanks
         EXPECT_TRUE(j.memoJustificativa->hasFocus());
         j.B_Sair->click();

@@ -9,9 +9,11 @@ import email
 import email.header
 import email.policy
 import json
+import logging
 import os
 import socket
 import sys
+import warnings
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
@@ -61,6 +63,9 @@ class Coletor:
 
 
 def main():
+    # A test server on a loopback port: login without TLS is what the tests want.
+    warnings.filterwarnings("ignore")
+    logging.getLogger("mail.log").setLevel(logging.CRITICAL)
     p = argparse.ArgumentParser()
     p.add_argument("pasta")
     p.add_argument("--atraso", type=float, default=0)

@@ -14,11 +14,11 @@ namespace {
 
 // Sends with the arguments the plant's routine takes; only what a test varies is named.
 bool enviar(int porta, const QString& para, const QString& assunto, const QString& corpo, int autenticacao = 0,
-            const QString& usuario = {}, const QString& senha = {}, int relatarFalha = 1)
+            const QString& usuario = {}, const QString& senha = {}, int relatarFalha = 1, int ssl = 0)
 {
     return Enviar(QStringLiteral("127.0.0.1"), 110, usuario, senha, QStringLiteral("127.0.0.1"), porta, usuario,
                   senha, QStringLiteral("faturamento@planta.example"), QString(), para, assunto, QString(), corpo,
-                  autenticacao, 0, QStringLiteral("text/plain"), 0, relatarFalha);
+                  autenticacao, ssl, QStringLiteral("text/plain"), 0, relatarFalha);
 }
 
 QStringList lista(const QJsonValue& v)
@@ -84,6 +84,10 @@ TEST(Enviar, LogsInWhenAskedAndNeverShowsThePassword)
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::number(sink.porta())));
         }
     }
+    // Encryption asked for and the server offers none: nothing goes out in the clear.
+    EXPECT_THROW(enviar(sink.porta(), para, QStringLiteral("Cifrado"), QStringLiteral("x"), 1, QStringLiteral("conta"),
+                        QStringLiteral("s3gredo"), 1, 1),
+                 MailError);
     EXPECT_EQ(sink.mensagens().size(), 1);
 }
 

@@ -4,6 +4,8 @@
 #include "framework/forms/guard.h"
 #include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
+#include "framework/mail/enviar.h"
+#include "framework/mail/segundoplano.h"
 #include "screens/balanca.h"
 #include "session/datamodule.h"
 #include "session/errordialog.h"
@@ -87,6 +89,11 @@ bool ExFBalancao(bool modal, QDateTime local)
 
 void LibraryExit()
 {
+    // A notice still being mailed is waited for (its own time-outs bound the wait), so that no
+    // thread runs the module's code after it is unloaded; a failure still reaches the error
+    // dialog, which goes only afterwards.
+    const TempoLimiteEnvio limites = TempoLimiteEnvioAtual();
+    AguardarSegundoPlano(limites.conexaoMs + limites.totalMs + 5000);
     LiberarPesquisas();
     TF_Erro* dialog = F_Erro;
     F_Erro = nullptr;

@@ -4,12 +4,15 @@
 #include "framework/filter/pesquisaglobais.h"
 #include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
+#include "framework/mail/segundoplano.h"
 #include "screens/balanca.h"
 #include "session/datamodule.h"
 #include "support/testdb.h"
 
 #include <QApplication>
 #include <QSqlQuery>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 
 TEST(ClockRule, ThreeHoursAreTheLimitAtBothEnds)
@@ -173,4 +176,21 @@ TEST(StartupSearchDialogs, CreatedOnceAtLoadAndReleasedAtExitButTheMultiSelect)
     EXPECT_EQ(F_PesquisaGlobal2, nullptr);
     EXPECT_EQ(F_PesquisaGlobal5, nullptr);
     EXPECT_EQ(F_PesquisaGlobal5Report, relatorio) << "stays with the application";
+}
+
+TEST(StartupBackground, ExitWaitsForAMailStillUnderWay)
+{
+    LibraryLoad(QString());
+    std::atomic<bool> terminou{false};
+    QStringList avisos;
+    EmSegundoPlano(
+        [&] {
+            QThread::msleep(300);
+            terminou = true;
+        },
+        [&](const QString& erro) { avisos << erro; });
+    LibraryExit();
+    EXPECT_TRUE(terminou);
+    EXPECT_EQ(avisos, QStringList{QString()});  // its end was reported before the exit finished
+    EXPECT_EQ(TrabalhosEmSegundoPlano(), 0);
 }

@@ -13,6 +13,7 @@
 #include "framework/widgets/dateedit.h"
 #include "scale/carregarperiferico.h"
 #include "screens/balancadetalhe.h"
+#include "screens/balancadetalhelocalembarque.h"
 #include "screens/balancalookup.h"
 #include "screens/loginordemcompra.h"
 #include "screens/pesagemjustificativadivergenciacarregamento.h"
@@ -95,9 +96,7 @@ void TF_Balanca::FormCreate()
     auto* detalhe = new TF_BalancaDetalhe(this);
     detalhe->DefinirLista(&contextoDetalhe);
     F_BalancaDetalhe = detalhe;
-    // Two-stage categories weigh in the same kind of form until their own form exists.
-    auto* localEmbarque = new TF_BalancaDetalhe(this);
-    localEmbarque->setObjectName(QStringLiteral("F_BalancaDetalheLocalEmbarque"));
+    auto* localEmbarque = new TF_BalancaDetalheLocalEmbarque(this);
     localEmbarque->DefinirLista(&contextoDetalhe);
     F_BalancaDetalheLocalEmbarque = localEmbarque;
     detalhe->TextoRegistroAlterado = localEmbarque->TextoRegistroAlterado = MensagemPesagemAlterada();
@@ -248,6 +247,9 @@ void TF_Balanca::MainTableAfterScroll()
     btnLiberarDivergencia->setEnabled(
         row && LiberarDivergenciaHabilitado(int(MainTable->AsInteger(QStringLiteral("CONFERE_FATURAMENTO"))),
                                             int(MainTable->AsInteger(QStringLiteral("EXISTE_DIVERGENCIA")))));
+    if (auto* localEmbarque = qobject_cast<TF_BalancaDetalheLocalEmbarque*>(F_BalancaDetalheLocalEmbarque);
+        localEmbarque && localEmbarque->isVisible())
+        localEmbarque->AfterScrollMainTable();
 }
 
 void TF_Balanca::Q_CategoriaAfterScroll()

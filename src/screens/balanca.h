@@ -61,8 +61,8 @@ public:
     double nDiferencaPeso = 0;
     TParametrizacaoPeriferico parametroPeriferico;
 
-    // The detail forms that edit the current row (the plain detail base until the weighing
-    // detail forms exist).
+    // The detail forms that edit the current row: the detail form, and the two-stage form of
+    // the categories that weigh at loading locations.
     TF_DetailGrid5* F_BalancaDetalhe = nullptr;
     TF_DetailGrid5* F_BalancaDetalheLocalEmbarque = nullptr;
     // What the detail form reaches of the list, and the list's loaded-weight statements.

@@ -204,16 +204,20 @@ void TF_BalancaDetalhe::FormShow()
         if (!ok)
             throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(valor.toString()));
     }
-    const int parcial = lista_ && lista_->UtilizaCtrlPesagemParcial ? lista_->UtilizaCtrlPesagemParcial() : 0;  // 18
-    ItemPesagemVisivel = parcial == 1;
+    aplicarItens(lista_ && lista_->UtilizaCtrlPesagemParcial ? lista_->UtilizaCtrlPesagemParcial() : 0);  // 18
+    ajustarAltura();                                                  // 19
+    aplicarBloqueio();                                                // 20
+}
+
+void TF_BalancaDetalhe::aplicarItens(int utilizaCtrlPesagemParcial)
+{
+    ItemPesagemVisivel = utilizaCtrlPesagemParcial == 1;
     btnLiberarDivergencia->setVisible(ItemPesagemVisivel);
     pnlItemPesagem->setVisible(ItemPesagemVisivel);
     if (ItemPesagemVisivel) {
         AbrirItens();
         pnlItens->setEnabled(MainTable->AsFloat(F::PesoBruto) == 0 || MainTable->AsFloat(F::Tara) == 0);
     }
-    ajustarAltura();                                                  // 19
-    aplicarBloqueio();                                                // 20
 }
 
 void TF_BalancaDetalhe::lerCategoria()
@@ -301,13 +305,17 @@ void TF_BalancaDetalhe::ajustarAltura()
     a.adicionais = pnlDadosAdicionais->height();
     a.graos = pnlDadosClassificacaoGraos->height();
     a.documento = pnlDocumentoControle->height();
-    // A panel counts when it is shown, which needs its container shown too.
-    PaineisDetalhe visiveis = Paineis;
-    if (!Paineis.PnlDetalhes)
-        visiveis = PaineisDetalhe{false, false, false, false, false};
-    const int altura = AlturaFormulario(a, visiveis, ItemPesagemVisivel && Paineis.PnlDetalhes);
+    const int altura = AlturaFormulario(a, paineisNaAltura(), ItemPesagemVisivel && Paineis.PnlDetalhes);
     setMinimumHeight(0);
     resize(width(), altura);
+}
+
+PaineisDetalhe TF_BalancaDetalhe::paineisNaAltura() const
+{
+    // A panel counts when it is shown, which needs its container shown too.
+    if (!Paineis.PnlDetalhes)
+        return PaineisDetalhe{false, false, false, false, false};
+    return Paineis;
 }
 
 void TF_BalancaDetalhe::aplicarBloqueio()
@@ -315,8 +323,8 @@ void TF_BalancaDetalhe::aplicarBloqueio()
     const bool cancelado = MainTable->AsInteger(QStringLiteral("CANCELADO")) == 1;
     const bool saiu = !MainTable->AsString(QStringLiteral("DATA_SAIDA_CONTROLE")).trimmed().isEmpty();
     const bool liberar = !cancelado && !saiu;
-    for (QWidget* w : std::initializer_list<QWidget*>{Panel10, pnlPesagens, pnlDadosAdicionais, pnlDocumentoControle,
-                                                      pnlItemPesagem})
+    bloqueada_ = !liberar;
+    for (QWidget* w : paineisBloqueio())
         HabilitarControles(w, liberar);
     // A cancelled weighing is only looked at: every panel is locked and nothing can be saved.
     // The panels a departed truck keeps open (tare, grain classification) are locked with it
@@ -331,6 +339,11 @@ void TF_BalancaDetalhe::aplicarBloqueio()
             a->setEnabled(!cancelado);
     }
     bloqueadoCancelado_ = cancelado;
+}
+
+QList<QWidget*> TF_BalancaDetalhe::paineisBloqueio() const
+{
+    return {Panel10, pnlPesagens, pnlDadosAdicionais, pnlDocumentoControle, pnlItemPesagem};
 }
 
 // ------------------------------------------------------------------ activation, closing, saving

@@ -64,10 +64,10 @@ public:
     // Every save: the loaded-weight difference the list records is that of the row as saved.
     void Grava() override;
 
-    void SpeedButton1Click();
-    void SpeedButton2Click();
+    virtual void SpeedButton1Click();
+    virtual void SpeedButton2Click();
     void SpeedButton3Click();
-    void DBEdit2Exit();
+    virtual void DBEdit2Exit();
     void DBEdit3Enter();
     void DBEdit3Exit();
     void Spd_BrutoClick();
@@ -79,7 +79,7 @@ public:
     void edtControleVeiculoExit();
 
     // The capture-button refresh.
-    void AtualizarBotoesCaptura(detalhe::ModoBotoes modo);
+    virtual void AtualizarBotoesCaptura(detalhe::ModoBotoes modo);
     // The tare tolerance check.
     void verificarToleranciaTara();
     // The loaded-weight comparison.
@@ -100,12 +100,33 @@ public:
     void Q_PesagemItemAfterInsert(Query& q);
     void Q_PesagemItemBeforePost(Query& q);
     void Q_PesagemItemAfterPost(Query& q);
-    void Q_PesagemItemAfterScroll(Query& q);
+    virtual void Q_PesagemItemAfterScroll(Query& q);
     // Re-opens the item query for the current weighing.
     void AbrirItens();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Steps of the opening that the two-stage form does its own way.
+    virtual void lerPermissoes();
+    virtual void aplicarLayout();
+    virtual void aplicarConferencia();
+    virtual void aplicarItens(int utilizaCtrlPesagemParcial);
+    // The panels the form's height counts (shown at this opening).
+    virtual detalhe::PaineisDetalhe paineisNaAltura() const;
+    // The containers the opening locks or unlocks.
+    virtual QList<QWidget*> paineisBloqueio() const;
+    void calcularLiquido();
+    bool editando() const;
+    // The billed loading-list check of every capture button: its message and a silent abort.
+    void recusarRomaneioFaturado();
+    // A capture from the weight file into a weight, its date (the editor's for a user who
+    // types weights, else the server's) and its time text; a file found but unreadable is
+    // consumed and nothing is taken.
+    void lerPesoArquivo(const QString& campoPeso, const QString& campoData, const QString& campoHorario,
+                        DateEdit* editor);
+    // The last opening locked the weighing (cancelled, or the truck has left).
+    bool bloqueada_ = false;
 
 private:
     void criarItens();
@@ -114,17 +135,12 @@ private:
     bool CapturaLiberada(double pesoAtual, detalhe::ModoBotoes modo);
     void RegistrarConferencia(const QString& campoPeso, const QString& campoData, const QString& campoUsuario);
     void lerCategoria();
-    void lerPermissoes();
     void ligarIdentificacao();
-    void aplicarLayout();
-    void aplicarConferencia();
     void aplicarBloqueio();
     void ajustarAltura();
     void aplicarVisual(detalhe::Visual visual, bool bruto);
     void mostrarJustificativa(bool editavel);
-    void calcularLiquido();
     TParametrosVenda parametrosVenda() const;
-    bool editando() const;
 
     TContextoLista* lista_ = nullptr;
     bool bloqueadoCancelado_ = false;  // the last opening locked a cancelled weighing

@@ -25,13 +25,6 @@ namespace {
 
 QString horario(const QDateTime& momento) { return momento.toString(QStringLiteral("HH:mm")); }
 
-// The weight of the weight file, or nothing when the file was found but gave no weight (it is
-// deleted either way; a missing file has already warned and aborted).
-std::optional<double> pesoDoArquivo(TCapturaBalanca& captura)
-{
-    return captura.LerPesoArquivo();
-}
-
 } // namespace
 
 std::optional<double> PesoAoVivo(const TCapturaBalanca& captura)
@@ -59,12 +52,36 @@ bool TF_BalancaDetalhe::CapturaLiberada(double pesoAtual, ModoBotoes modo)
                                                 t.AsString(F::CategoriaPesagem)));
         return false;
     }
-    const double numero = t.AsFloat(F::NumeroPesagem);
+    recusarRomaneioFaturado();
+    return true;
+}
+
+void TF_BalancaDetalhe::recusarRomaneioFaturado()
+{
+    const double numero = MainTable->AsFloat(F::NumeroPesagem);
     if (romaneioFaturado(numero)) {
         ShowInformation(MensagemRomaneioFaturado(numero));
         SilentAbort();
     }
-    return true;
+}
+
+void TF_BalancaDetalhe::lerPesoArquivo(const QString& campoPeso, const QString& campoData, const QString& campoHorario,
+                                       DateEdit* editor)
+{
+    // Nothing when the file was found but gave no weight (it is deleted either way; a missing
+    // file has already warned and aborted).
+    const std::optional<double> peso = captura_->LerPesoArquivo();
+    if (!peso)
+        return;
+    Query& t = *MainTable;
+    try {
+        t.SetValue(campoPeso, *peso);
+        const bool doEditor = PERMITE_ALTERAR_PESO_BALANCAO == 1 && !editor->IsEmpty();
+        t.SetValue(campoData, doEditor ? editor->Value() : DataHoraServidor());
+        t.SetValue(campoHorario, horario(DataHoraServidor()));
+    } catch (const std::exception&) {
+        // The weight file has been consumed; the click goes on with what it holds.
+    }
 }
 
 void TF_BalancaDetalhe::SpeedButton1Click()
@@ -73,17 +90,7 @@ void TF_BalancaDetalhe::SpeedButton1Click()
     if (!CapturaLiberada(t.AsFloat(F::PesoBruto), ModoBotoes::Bruto))
         return;
     if (!arquivo_balancao.isNull()) {
-        const std::optional<double> peso = pesoDoArquivo(*captura_);
-        if (peso) {
-            try {
-                t.SetValue(F::PesoBruto, *peso);
-                const bool doEditor = PERMITE_ALTERAR_PESO_BALANCAO == 1 && !adrock_peso_bruto->IsEmpty();
-                t.SetValue(F::DataPesoBruto, doEditor ? adrock_peso_bruto->Value() : DataHoraServidor());
-                t.SetValue(F::HorarioPeso, horario(DataHoraServidor()));
-            } catch (const std::exception&) {
-                // The weight file has been consumed; the click goes on with what it holds.
-            }
-        }
+        lerPesoArquivo(F::PesoBruto, F::DataPesoBruto, F::HorarioPeso, adrock_peso_bruto);
     } else if (AcaoCapturaAoVivo(t.AsFloat(F::PesoBruto), adrock_peso_bruto->IsEmpty()) == AcaoAoVivo::Estornar) {
         t.SetValue(F::DataPesoBruto, QVariant());
         t.SetValue(F::HorarioPeso, QVariant());
@@ -113,17 +120,7 @@ void TF_BalancaDetalhe::SpeedButton2Click()
         return;
     }
     if (!arquivo_balancao.isNull()) {
-        const std::optional<double> peso = pesoDoArquivo(*captura_);
-        if (peso) {
-            try {
-                t.SetValue(F::Tara, *peso);
-                const bool doEditor = PERMITE_ALTERAR_PESO_BALANCAO == 1 && !adrock_tara->IsEmpty();
-                t.SetValue(F::DataTara, doEditor ? adrock_tara->Value() : DataHoraServidor());
-                t.SetValue(F::HorarioTara, horario(DataHoraServidor()));
-            } catch (const std::exception&) {
-                // As for the gross weight: the file is gone, the click goes on.
-            }
-        }
+        lerPesoArquivo(F::Tara, F::DataTara, F::HorarioTara, adrock_tara);
     } else {
         if (AcaoCapturaAoVivo(t.AsFloat(F::Tara), adrock_tara->IsEmpty()) == AcaoAoVivo::Estornar) {
             t.SetValue(F::DataTara, QVariant());
@@ -246,7 +243,7 @@ void TF_BalancaDetalhe::RegistrarConferencia(const QString& campoPeso, const QSt
 {
     Query& t = *MainTable;
     if (!arquivo_balancao.isNull()) {
-        if (const std::optional<double> peso = pesoDoArquivo(*captura_)) {
+        if (const std::optional<double> peso = captura_->LerPesoArquivo()) {
             try {
                 t.SetValue(campoPeso, *peso);
             } catch (const std::exception&) {

@@ -62,6 +62,11 @@ void TVinculosCampos::Lista(QComboBox* combo, const QString& campo)
     connect(combo, &QComboBox::currentTextChanged, this, [this, combo] { Gravar(combo); });
 }
 
+void TVinculosCampos::Chave(QComboBox* combo, const QString& campo)
+{
+    vinculos_.append({Tipo::Chave, combo, campo, {}});
+}
+
 void TVinculosCampos::Data(DateEdit* editor, const QString& campo)
 {
     vinculos_.append({Tipo::Data, editor, campo, {}});
@@ -157,6 +162,18 @@ void TVinculosCampos::mostrar(const Vinculo& v)
             c->setCurrentIndex(texto.isEmpty() ? c->findText(QString()) : -1);
         break;
     }
+    case Tipo::Chave: {
+        auto* c = static_cast<QComboBox*>(v.control.data());
+        const QVariant valor = temCampo ? query_->Value(v.campo) : QVariant();
+        int indice = -1;
+        for (int i = 0; i < c->count() && indice < 0; ++i) {
+            const QVariant chave = c->itemData(i);
+            if (chave.isNull() ? valor.isNull() : (!valor.isNull() && chave.toDouble() == valor.toDouble()))
+                indice = i;
+        }
+        c->setCurrentIndex(indice);
+        break;
+    }
     case Tipo::Data:
         static_cast<DateEdit*>(v.control.data())->SetValue(temCampo ? query_->AsDateTime(v.campo) : QDateTime());
         break;
@@ -181,6 +198,7 @@ void TVinculosCampos::gravar(const Vinculo& v)
     QVariant valor;
     switch (v.tipo) {
     case Tipo::Texto:
+    case Tipo::Chave:
         return;
     case Tipo::Edit: {
         auto* e = static_cast<QLineEdit*>(v.control.data());

@@ -31,6 +31,9 @@ public:
     void Edit(QLineEdit* edit, const QString& campo, bool maiusculas = false);
     void Memo(QPlainTextEdit* memo, const QString& campo);
     void Lista(QComboBox* combo, const QString& campo);
+    // A list whose entries carry their key as item data: it shows the entry of the field's
+    // value (the entry without a key for an empty field); the form writes the choice itself.
+    void Chave(QComboBox* combo, const QString& campo);
     void Data(DateEdit* editor, const QString& campo);
 
     // Shows every control's field again. A control being typed into keeps its text, unless
@@ -46,7 +49,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class Tipo { Texto, Edit, Memo, Lista, Data };
+    enum class Tipo { Texto, Edit, Memo, Lista, Chave, Data };
     struct Vinculo {
         Tipo tipo;
         QPointer<QWidget> control;

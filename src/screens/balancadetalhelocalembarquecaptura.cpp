@@ -1,0 +1,270 @@
+// The two-stage form's readings: the final, partial and tare buttons with their order and
+// reversal-right rules, manual entry, the location lists, the stage validation, and closing
+// and reopening a weighing by hand.
+#include "screens/balancadetalhelocalembarque.h"
+
+#include "framework/db/errors.h"
+#include "framework/db/query.h"
+#include "framework/forms/prompt.h"
+#include "framework/forms/toolbar.h"
+#include "framework/widgets/dateedit.h"
+#include "scale/capturabalanca.h"
+#include "screens/vinculos.h"
+#include "session/utils.h"
+#include "weighing/maintable.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace embarque;
+namespace F = MainTableField;
+
+namespace {
+const QString kLocalParcial = QStringLiteral("LOCAL_PESAGEM_PARCIAL");
+const QString kLocalFinal = QStringLiteral("LOCAL_PESAGEM_FINAL");
+} // namespace
+
+void TF_BalancaDetalheLocalEmbarque::focar(QWidget* w)
+{
+    if (w->isVisible() && w->isEnabled())
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+bool TF_BalancaDetalheLocalEmbarque::estornoPermitido()
+{
+    Query& t = *MainTable;
+    Query& q = *Q_PermiteEstornar;
+    q.Close();
+    q.SetParam(QStringLiteral("ID_CATEGORIA_PESAGEM"), t.AsInteger(QStringLiteral("ID_CATEGORIA_PESAGEM")));
+    q.SetParam(QStringLiteral("USUARIO"), UsuarioAtual());
+    q.Open();
+    if (!q.IsEmpty() && q.AsInteger(QStringLiteral("PERMITE_ESTORNAR_PESO_BALANCAO")) == 1)
+        return true;
+    ShowWarning(detalhe::MensagemSemPermissaoEstorno(t.AsInteger(QStringLiteral("ID_CATEGORIA_PESAGEM")),
+                                                     t.AsString(F::CategoriaPesagem)));
+    return false;
+}
+
+void TF_BalancaDetalheLocalEmbarque::exigirTara()
+{
+    if (MainTable->AsFloat(F::Tara) != 0)
+        return;
+    ShowWarning(kMsgTaraPrimeiro);
+    focar(DBEdit3);
+    SilentAbort();
+}
+
+// ------------------------------------------------------------------ reading buttons
+
+void TF_BalancaDetalheLocalEmbarque::SpeedButton1Click()
+{
+    Query& t = *MainTable;
+    recusarRomaneioFaturado();
+    if (const auto recusa = OrdemBrutoFinal(adrock_tara->Value(), adrock_peso_bruto->Value())) {
+        ShowInformation(*recusa);
+        return;
+    }
+    if (!estornoPermitido())
+        return;
+    AtualizarBotoesEmbarque(Modo::Final);
+    exigirTara();
+    if (!arquivo_balancao.isNull()) {
+        lerPesoArquivo(F::PesoBruto, F::DataPesoBruto, F::HorarioPeso, adrock_peso_bruto);
+    } else {
+        // A live reading carries no date; the stage's location is chosen again.
+        const std::optional<double> peso = PesoAoVivo(Captura());
+        if (!peso)
+            return;
+        t.SetValue(F::PesoBruto, *peso);
+        t.SetValue(F::DataPesoBruto, QVariant());
+        t.SetValue(F::HorarioPeso, QVariant());
+        t.SetValue(kLocalFinal, QVariant());
+    }
+    calcularLiquido();
+    t.SetValue(F::Usuario, UsuarioAtual());
+    Numero() = 0;
+    diferenca_peso(t.AsFloat(F::Liquido), t.AsFloat(F::NumeroPesagem));
+    AfterScrollMainTable();
+}
+
+void TF_BalancaDetalheLocalEmbarque::btnBrutoParcialClick()
+{
+    Query& t = *MainTable;
+    recusarRomaneioFaturado();
+    if (const auto recusa = OrdemBrutoParcial(adrock_tara->Value(), adrock_bruto_parcial->Value())) {
+        ShowInformation(*recusa);
+        return;
+    }
+    if (!estornoPermitido())
+        return;
+    AtualizarBotoesEmbarque(Modo::Parcial);
+    exigirTara();
+    if (!arquivo_balancao.isNull()) {
+        lerPesoArquivo(F::PesoBrutoParcial, F::DataPesoBrutoParcial, F::HorarioPesoParcial, adrock_bruto_parcial);
+    } else {
+        const std::optional<double> peso = PesoAoVivo(Captura());
+        if (!peso)
+            return;
+        t.SetValue(F::PesoBrutoParcial, *peso);
+        t.SetValue(F::DataPesoBrutoParcial, QVariant());
+        t.SetValue(F::HorarioPesoParcial, QVariant());
+        t.SetValue(kLocalParcial, QVariant());
+    }
+    t.SetValue(F::Liquido, t.AsFloat(F::PesoBrutoParcial) - t.AsFloat(F::Tara));
+    Numero() = 0;
+    diferenca_peso(t.AsFloat(F::Liquido), t.AsFloat(F::NumeroPesagem));
+    AfterScrollMainTable();
+}
+
+void TF_BalancaDetalheLocalEmbarque::SpeedButton2Click()
+{
+    Query& t = *MainTable;
+    recusarRomaneioFaturado();
+    if (const auto recusa = OrdemTara(btnBrutoParcial->isEnabled(), adrock_tara->Value(),
+                                      adrock_bruto_parcial->Value(), adrock_peso_bruto->Value())) {
+        ShowInformation(*recusa);
+        return;
+    }
+    if (!estornoPermitido())
+        return;
+    AtualizarBotoesEmbarque(Modo::Tara);
+    if (!arquivo_balancao.isNull()) {
+        lerPesoArquivo(F::Tara, F::DataTara, F::HorarioTara, adrock_tara);
+    } else {
+        const std::optional<double> peso = PesoAoVivo(Captura());
+        if (!peso)
+            return;
+        t.SetValue(F::Tara, *peso);
+        t.SetValue(F::DataTara, QVariant());
+        t.SetValue(F::HorarioTara, QVariant());
+    }
+    calcularLiquido();
+    t.SetValue(F::Usuario, UsuarioAtual());
+    Numero() = 0;
+    verificarToleranciaTara();
+    AfterScrollMainTable();
+}
+
+// ------------------------------------------------------------------ manual entry
+
+void TF_BalancaDetalheLocalEmbarque::DBEdit2Exit()
+{
+    if (!editando())
+        return;
+    Query& t = *MainTable;
+    Vinculos().Gravar(DBEdit2);
+    if (t.AsFloat(F::PesoBruto) > 0 && t.AsFloat(F::Tara) == 0) {
+        ShowWarning(kMsgTaraPrimeiro);
+        focar(DBEdit3);
+        t.SetValue(F::PesoBruto, QVariant());
+        SilentAbort();
+    }
+    calcularLiquido();
+    diferenca_peso(t.AsFloat(F::Liquido), t.AsFloat(F::NumeroPesagem));
+    AfterScrollMainTable();
+    AtualizarBotoesEmbarque(Modo::Final);
+}
+
+void TF_BalancaDetalheLocalEmbarque::DBEdit8Exit()
+{
+    if (!editando())
+        return;
+    Query& t = *MainTable;
+    Vinculos().Gravar(DBEdit8);
+    const double parcial = t.AsFloat(F::PesoBrutoParcial);
+    if (parcial <= 0) {
+        calcularLiquido();
+    } else {
+        if (t.AsFloat(F::Tara) == 0) {
+            ShowWarning(kMsgTaraPrimeiro);
+            focar(DBEdit3);
+            t.SetValue(F::PesoBrutoParcial, QVariant());
+            SilentAbort();
+        }
+        t.SetValue(F::Liquido, parcial - t.AsFloat(F::Tara));
+    }
+    diferenca_peso(t.AsFloat(F::Liquido), t.AsFloat(F::NumeroPesagem));
+    AfterScrollMainTable();
+    AtualizarBotoesEmbarque(Modo::Parcial);
+}
+
+void TF_BalancaDetalheLocalEmbarque::local(QComboBox* lista, const QString& campo)
+{
+    if (editando())
+        MainTable->SetValue(campo, lista->currentData());
+}
+
+void TF_BalancaDetalheLocalEmbarque::cbmPesagem1PropertiesCloseUp() { local(cbmPesagem1, kLocalParcial); }
+void TF_BalancaDetalheLocalEmbarque::cbmPesagem2PropertiesCloseUp() { local(cbmPesagem2, kLocalFinal); }
+
+// ------------------------------------------------------------------ stages, saving, closing by hand
+
+void TF_BalancaDetalheLocalEmbarque::ValidarEtapas()
+{
+    const std::optional<Recusa> recusa = embarque::ValidarEtapas(lerPesagem());
+    if (!recusa)
+        return;
+    ShowWarning(recusa->mensagem);
+    switch (recusa->foco) {
+    case Foco::BrutoFinal:
+        focar(DBEdit2);
+        break;
+    case Foco::Tara:
+        focar(DBEdit3);
+        break;
+    case Foco::Local1:
+        focar(cbmPesagem1);
+        break;
+    case Foco::Local2:
+        focar(cbmPesagem2);
+        break;
+    }
+    SilentAbort();
+}
+
+void TF_BalancaDetalheLocalEmbarque::Grava()
+{
+    if (editando())
+        ValidarEtapas();
+    TF_BalancaDetalhe::Grava();
+}
+
+void TF_BalancaDetalheLocalEmbarque::B_GravaClick()
+{
+    // The base's save and close; no refresh follows here.
+    TCF_BalancaDetalhe::B_GravaClick();
+}
+
+void TF_BalancaDetalheLocalEmbarque::escreverEtapas(const Pesagem& p)
+{
+    Query& t = *MainTable;
+    t.SetValue(F::PesoBrutoParcial, p.parcial.peso == 0 ? QVariant() : QVariant(p.parcial.peso));
+    t.SetValue(F::DataPesoBrutoParcial, p.parcial.data);
+    t.SetValue(kLocalParcial, p.parcial.local);
+    t.SetValue(F::PesoBruto, p.final.peso);
+    t.SetValue(F::DataPesoBruto, p.final.data);
+    t.SetValue(kLocalFinal, p.final.local);
+}
+
+void TF_BalancaDetalheLocalEmbarque::btnFecharPesagemClick()
+{
+    ExecutaOnExit();  // what is being typed counts, as it does for a save
+    ValidarEtapas();
+    if (!editando())
+        Altera();
+    Query& t = *MainTable;
+    if (btnFecharPesagem->text() == kCaptionFechar) {
+        escreverEtapas(Encerrar(lerPesagem()));
+        t.SetValue(QStringLiteral("DATA_ENCERRAMENTO_MANUAL"), DataHoraServidor());
+        t.SetValue(QStringLiteral("USUARIO_ENCERRAMENTO_MANUAL"), UsuarioAtual());
+        btnFecharPesagem->setText(kCaptionReabrir);
+        DBEdit2Exit();
+    } else {
+        escreverEtapas(Reabrir(lerPesagem()));
+        t.SetValue(QStringLiteral("DATA_ENCERRAMENTO_MANUAL"), QVariant());
+        t.SetValue(QStringLiteral("USUARIO_ENCERRAMENTO_MANUAL"), QVariant());
+        btnFecharPesagem->setText(kCaptionFechar);
+        DBEdit8Exit();
+    }
+    AfterScrollMainTable();
+}

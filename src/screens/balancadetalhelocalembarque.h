@@ -67,6 +67,7 @@ private:
     // The tare must be there before a gross weight: its warning, the focus, a silent abort.
     void exigirTara();
     void focar(QWidget* w);
+    void focarTaraAposSaida();
     void aplicarVisual(detalhe::Visual visual, TSpeedButton* botao, QLineEdit* edit, const QString& hintEstorno,
                        const QString& hintLeitura, int figura);
     void local(QComboBox* lista, const QString& campo);

@@ -30,6 +30,13 @@ void TF_BalancaDetalheLocalEmbarque::focar(QWidget* w)
         w->setFocus(Qt::OtherFocusReason);
 }
 
+// A refused exit keeps the focus in its field; here the weight typed was cleared and it is
+// the tare that is missing, so the focus goes on to the tare edit once the exit is over.
+void TF_BalancaDetalheLocalEmbarque::focarTaraAposSaida()
+{
+    QMetaObject::invokeMethod(this, [this] { focar(DBEdit3); }, Qt::QueuedConnection);
+}
+
 bool TF_BalancaDetalheLocalEmbarque::estornoPermitido()
 {
     Query& t = *MainTable;
@@ -155,8 +162,8 @@ void TF_BalancaDetalheLocalEmbarque::DBEdit2Exit()
     Vinculos().Gravar(DBEdit2);
     if (t.AsFloat(F::PesoBruto) > 0 && t.AsFloat(F::Tara) == 0) {
         ShowWarning(kMsgTaraPrimeiro);
-        focar(DBEdit3);
         t.SetValue(F::PesoBruto, QVariant());
+        focarTaraAposSaida();
         SilentAbort();
     }
     calcularLiquido();
@@ -177,8 +184,8 @@ void TF_BalancaDetalheLocalEmbarque::DBEdit8Exit()
     } else {
         if (t.AsFloat(F::Tara) == 0) {
             ShowWarning(kMsgTaraPrimeiro);
-            focar(DBEdit3);
             t.SetValue(F::PesoBrutoParcial, QVariant());
+            focarTaraAposSaida();
             SilentAbort();
         }
         t.SetValue(F::Liquido, parcial - t.AsFloat(F::Tara));

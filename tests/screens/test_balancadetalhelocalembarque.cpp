@@ -1,0 +1,441 @@
+// The two-stage weighing form on the real database, with the weights read live from an
+// indicator on a loopback socket (or from the weight file): a whole weighing at two loading
+// locations, the reversal right asked at every reading, the tare-first and order rules, the
+// stage validation, closing and reopening by hand, and what each opening sets.
+#include "framework/db/connection.h"
+#include "framework/db/query.h"
+#include "framework/forms/modal.h"
+#include "framework/forms/prompt.h"
+#include "framework/forms/toolbar.h"
+#include "framework/widgets/dateedit.h"
+#include "scale/capturabalanca.h"
+#include "screens/balancadetalhelocalembarque.h"
+#include "screens/vinculos.h"
+#include "session/utils.h"
+#include "support/test_forms_support.h"
+#include "support/testdb.h"
+#include "support/toledo.h"
+#include "weighing/maintable.h"
+#include "weighing/savechecks.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using namespace MainTableField;
+
+const char* kDados = R"sql(
+DELETE FROM zanto.notificacao;
+DELETE FROM zanto_ven.item_pedido; DELETE FROM zanto_ven.pedido; DELETE FROM zanto_ven.romaneio;
+DELETE FROM zanto_pec.pesagem_item; DELETE FROM zanto_pec.pesagem; DELETE FROM zanto_pec.controle_veiculo;
+DELETE FROM zanto_fro.equipamento; DELETE FROM zanto_pec.categoria_pesagem_usuario; DELETE FROM zanto_pec.categoria_pesagem;
+DELETE FROM zanto_ven.parametros; DELETE FROM zanto_pec.parametros; DELETE FROM zanto_fis.empresa;
+INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Um');
+INSERT INTO zanto_pec.categoria_pesagem (id_categoria_pesagem, descricao, confere_faturamento, pesagem_local_embarque)
+  VALUES (30, 'Caixaria e Tendal', 0, 1);
+INSERT INTO zanto_pec.categoria_pesagem_usuario (id_categoria_pesagem, usuario, permite_alterar_peso_balancao,
+    permite_estornar_peso_balancao, permite_conferir_pesagem) VALUES (30, session_user, 0, 1, 0);
+INSERT INTO zanto_pec.pesagem (id_pesagem, placa, tara, data_tara, peso_bruto_parcial, data_peso_bruto_parcial,
+    local_pesagem_parcial, peso_bruto, data_peso_bruto, local_pesagem_final, peso_liquido, id_categoria_pesagem,
+    codigo_empresa, data_criacao, cancelado) VALUES
+  (2, 'TEN0001', 9000, current_date + time '06:00', 18000, current_date + time '07:00', 2, 0, NULL, NULL, 9000,
+      30, 1, current_date, 0),
+  (3, 'VAZ0001', 0, NULL, 0, NULL, NULL, 0, NULL, NULL, 0, 30, 1, current_date, 0),
+  (4, 'DUA0001', 9000, NULL, 18000, NULL, 1, 30000, NULL, 2, 21000, 30, 1, current_date, 0),
+  (5, 'SEM0001', 9000, NULL, 18000, NULL, NULL, 0, NULL, NULL, 9000, 30, 1, current_date, 0);
+SELECT setval('zanto_pec.sq_pesagem', 1000);
+UPDATE zanto.config_zanto SET arquivo_balancao = NULL, utiliza_validacao_carga_exped = 0, layout_ticket_balancao = 'LAYOUT_X';
+)sql";
+
+const QString kTaraPrimeiro = QStringLiteral("Primeiro deve-se registrar a pesagem da \"Tara\".");
+
+bool EscutarPorta(QTcpServer& servidor)
+{
+    const int base = 27000 + int(QCoreApplication::applicationPid() % 3000) * 2;
+    for (int porta = base; porta < base + 200; ++porta)
+        if (servidor.listen(QHostAddress::LocalHost, quint16(porta)))
+            return true;
+    return false;
+}
+
+// Chooses an entry of a location list as the user does: the list closes on it.
+void escolher(QComboBox* lista, const QString& texto)
+{
+    const int i = lista->findText(texto);
+    ASSERT_GE(i, 0) << texto.toStdString();
+    lista->setCurrentIndex(i);
+    emit lista->activated(i);
+}
+
+class LocalEmbarque : public DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        db->exec(QString::fromUtf8(kDados));
+        SetUpMainTable(q, upd);
+        SetMainTableDisplayFormats(q);
+        lista.MainTable = &q;
+        lista.nDiferencaPeso = &nDiferencaPeso;
+        lista.UtilizaCtrlPesagemParcial = [this] { return parcial; };
+        lista.MostrarAba = [this](bool fechadas) { abas << fechadas; };
+        q.AfterInsert = [](Query& t) {
+            t.SetValue(NumeroPesagem, ProximoSequencial(QStringLiteral("ZANTO_PEC.SQ_PESAGEM")));
+            t.SetValue(QStringLiteral("ID_CATEGORIA_PESAGEM"), 30);
+            t.SetValue(QStringLiteral("CONFERE_FATURAMENTO"), 0);
+            t.SetValue(QStringLiteral("CODIGO_EMPRESA"), 1);
+            t.SetValue(QStringLiteral("DATA_CRIACAO"), QDateTime(QDate::currentDate(), QTime(0, 0)));
+            for (const QString& f : {PesoBruto, PesoBrutoParcial, Tara, Liquido})
+                t.SetValue(f, 0.0);
+            t.SetValue(Usuario, UsuarioAtual());
+        };
+        q.BeforePost = [this](Query&) {
+            TContextoGravacao c;
+            c.MainTable = &q;
+            c.justificativaEditavel = form->JustificativaEditavel();
+            c.cmbUFVisivel = form->cmbUF->isVisible();
+            VerificarAntesDeGravar(c);
+        };
+        abrir(QStringLiteral("P"));
+        ASSERT_TRUE(EscutarPorta(indicador));
+        toledo = ToledoLoopback(QStringLiteral("0"), indicador.serverPort());
+        lista.parametroPeriferico = &toledo;
+        form = std::make_unique<TF_BalancaDetalheLocalEmbarque>();
+        form->DefinirLista(&lista);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        EXPECT_FALSE(Database1().InTransaction());
+    }
+    void abrir(const QString& situacao)
+    {
+        q.Close();
+        SetMainTableParams(q, situacao, 1, QDate::currentDate().addDays(-1), QDate::currentDate(), 30);
+        q.Open();
+    }
+    void permissao(int alterar, int estornar)
+    {
+        db->exec(QStringLiteral("UPDATE zanto_pec.categoria_pesagem_usuario SET permite_alterar_peso_balancao = %1, "
+                                "permite_estornar_peso_balancao = %2")
+                     .arg(alterar)
+                     .arg(estornar));
+    }
+    // The indicator's connection, once the form has linked to it.
+    QTcpSocket* conexao()
+    {
+        if (indicador.hasPendingConnections() || indicador.waitForNewConnection(3000))
+            socket = indicador.nextPendingConnection();
+        return socket;
+    }
+    // A truck standing still on the scale: a moving reading, then a stable one.
+    void pesar(int peso)
+    {
+        ASSERT_TRUE(socket);
+        socket->write(QuadroToledo(peso - 10, true) + QuadroToledo(peso, false));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Numero() == peso; }, 5000)) << peso;
+    }
+    void alterar(int id, const std::function<void(TF_BalancaDetalheLocalEmbarque&)>& passos)
+    {
+        ASSERT_TRUE(q.Locate(NumeroPesagem, id));
+        ModalScript script([&](QWidget& w) {
+            ShowActive(w);
+            if (conexao())
+                passos(*form);
+            else
+                ADD_FAILURE() << "no link to the indicator";
+            return 0;
+        });
+        form->AlteraRegistro(q);
+    }
+    void sair()
+    {
+        prompts.answer(PromptAnswer::No);
+        form->B_Sair->click();
+    }
+    QString linha(int id, const char* colunas)
+    {
+        return db->value(QStringLiteral("SELECT concat_ws('|', %1) FROM zanto_pec.pesagem WHERE id_pesagem = %2")
+                             .arg(QString::fromLatin1(colunas))
+                             .arg(id))
+            .toString();
+    }
+
+    Query q;
+    UpdateSql upd;
+    TContextoLista lista;
+    double nDiferencaPeso = -1;
+    int parcial = 0;
+    QList<bool> abas;
+    QTcpServer indicador;
+    QTcpSocket* socket = nullptr;
+    TParametrizacaoPeriferico toledo;
+    PromptScript prompts;
+    ErrorCapture erros;
+    std::unique_ptr<TF_BalancaDetalheLocalEmbarque> form;
+};
+
+TEST_F(LocalEmbarque, WholeTwoStageWeighingReadLiveAndListedUnderFechadas)
+{
+    const QString mesmoLocal =
+        QStringLiteral("A \"1ª Pesagem\" e a \"2ª Pesagem\" não podem ter o mesmo \"Local de carregamento\".");
+    int numero = 0;
+    ModalScript script([&](QWidget& w) {
+        ShowActive(w);
+        auto& f = *form;
+        if (!conexao())
+            return 0;
+        numero = f.DBText1->text().toInt();
+        f.DBEdit1->setFocus();
+        QTest::keyClicks(f.DBEdit1, QStringLiteral("dua-2222"));
+        QTest::keyClick(f.DBEdit1, Qt::Key_Tab);
+
+        pesar(9000);
+        f.SpeedButton2->click();
+        EXPECT_EQ(q.AsFloat(Tara), 9000);
+        EXPECT_TRUE(q.IsNull(DataTara)) << "a live reading leaves its date empty";
+        EXPECT_EQ(f.Numero(), 0);
+        // On the live scale the undated tare lets the partial reading through.
+        pesar(18000);
+        f.btnBrutoParcial->click();
+        EXPECT_TRUE(prompts.records().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(q.AsFloat(PesoBrutoParcial), 18000);
+        EXPECT_EQ(q.AsFloat(Liquido), 9000);
+        EXPECT_TRUE(f.btnFecharPesagem->isEnabled()) << "a partial weight without a final one can be closed";
+        escolher(f.cbmPesagem1, QStringLiteral("Caixaria"));
+        EXPECT_EQ(q.AsInteger(QStringLiteral("LOCAL_PESAGEM_PARCIAL")), 1);
+
+        pesar(30000);
+        f.SpeedButton1->click();
+        EXPECT_EQ(q.AsFloat(PesoBruto), 30000);
+        EXPECT_EQ(q.AsFloat(Liquido), 21000);
+        // Tare and final: the partial stage is over.
+        EXPECT_FALSE(f.btnBrutoParcial->isEnabled());
+        EXPECT_FALSE(f.adrock_bruto_parcial->isEnabled());
+        EXPECT_FALSE(f.cbmPesagem1->isEnabled());
+        EXPECT_TRUE(f.DBEdit8->isReadOnly());
+        EXPECT_FALSE(f.btnFecharPesagem->isEnabled());
+
+        // The same location twice: refused, the focus on the second list.
+        escolher(f.cbmPesagem2, QStringLiteral("Caixaria"));
+        f.B_Grava->click();
+        EXPECT_EQ(prompts.texts(), QStringList{mesmoLocal});
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), f.cbmPesagem2);
+        EXPECT_EQ(q.GetState(), Query::State::Insert);
+
+        escolher(f.cbmPesagem2, QStringLiteral("Tendal"));
+        if (const QString pasta = qEnvironmentVariable("BALANCAO_SCREENSHOT_DIR"); !pasta.isEmpty())
+            w.grab().save(QDir(pasta).filePath(QStringLiteral("detalhe-local-embarque.png")));
+        prompts.clear();
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(w.isVisible()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+        return 0;
+    });
+    form->NovoRegistro(q);
+    EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join(QLatin1Char('|')).toStdString();
+    ASSERT_GT(numero, 1000);
+    EXPECT_EQ(linha(numero, "placa, tara, peso_bruto_parcial, local_pesagem_parcial, peso_bruto, local_pesagem_final, "
+                            "peso_liquido, usuario = session_user"),
+              QStringLiteral("DUA2222|9000.000|18000.000|1|30000.000|2|21000.000|t"));
+    EXPECT_EQ(abas, QList<bool>{true});
+    abrir(QStringLiteral("F"));
+    EXPECT_TRUE(q.Locate(NumeroPesagem, numero));
+}
+
+TEST_F(LocalEmbarque, WithoutTheReversalRightNotEvenTheFirstTare)
+{
+    permissao(1, 0);
+    const QString recusa = QStringLiteral("Atenção! Operação não permitida, usuário sem permissão de estorno na "
+                                          "Categoria de Pesagem 30-Caixaria e Tendal");
+    alterar(3, [&](TF_BalancaDetalheLocalEmbarque& f) {
+        pesar(9000);
+        f.SpeedButton2->click();
+        EXPECT_EQ(prompts.texts(), QStringList{recusa});
+        EXPECT_EQ(prompts.records().value(0).icon, PromptIcon::Warning);
+        EXPECT_EQ(q.AsFloat(Tara), 0);
+        EXPECT_EQ(f.Numero(), 9000) << "the stable weight is still offered";
+        // The right is read at the click: granted meanwhile, the same press takes the tare.
+        permissao(1, 1);
+        prompts.clear();
+        f.SpeedButton2->click();
+        EXPECT_TRUE(prompts.records().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(q.AsFloat(Tara), 9000);
+        sair();
+    });
+}
+
+TEST_F(LocalEmbarque, GrossReadingsWaitForTheTare)
+{
+    permissao(1, 1);  // a user who types weights: the tare edit can take the focus
+    alterar(3, [&](TF_BalancaDetalheLocalEmbarque& f) {
+        pesar(18000);
+        f.btnBrutoParcial->click();
+        EXPECT_EQ(prompts.texts(), QStringList{kTaraPrimeiro});
+        EXPECT_EQ(QApplication::focusWidget(), f.DBEdit3);
+        EXPECT_EQ(q.AsFloat(PesoBrutoParcial), 0);
+        prompts.clear();
+        f.SpeedButton1->click();
+        EXPECT_EQ(prompts.texts(), QStringList{kTaraPrimeiro});
+        EXPECT_EQ(q.AsFloat(PesoBruto), 0);
+        // Typed by hand, the partial weight is cleared again.
+        prompts.clear();
+        f.DBEdit8->setFocus();
+        QTest::keyClicks(f.DBEdit8, QStringLiteral("18000"));
+        QTest::keyClick(f.DBEdit8, Qt::Key_Tab);
+        EXPECT_EQ(prompts.texts(), QStringList{kTaraPrimeiro});
+        EXPECT_EQ(q.AsFloat(PesoBrutoParcial), 0);
+        EXPECT_TRUE(f.DBEdit8->text().isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == f.DBEdit3; }, 1000));
+        sair();
+    });
+}
+
+TEST_F(LocalEmbarque, WeightFileDatesTheTareAndThePartialButtonRefuses)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("peso.txt"));
+    db->exec(QStringLiteral("UPDATE zanto.config_zanto SET arquivo_balancao = '%1'").arg(arquivo));
+    auto escrever = [&](const QByteArray& conteudo) {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+    };
+    ASSERT_TRUE(q.Locate(NumeroPesagem, 3));
+    ModalScript script([&](QWidget& w) {
+        ShowActive(w);
+        auto& f = *form;
+        EXPECT_FALSE(f.Captura().pnlVisorPesagem()->isEnabled());
+        escrever("009000");
+        f.SpeedButton2->click();
+        EXPECT_EQ(q.AsFloat(Tara), 9000);
+        EXPECT_FALSE(q.IsNull(DataTara)) << "a reading from the file is dated";
+        EXPECT_FALSE(QFile::exists(arquivo));
+        // The partial date is empty, so earlier than the tare's: refused, the file left alone.
+        escrever("018000");
+        f.btnBrutoParcial->click();
+        EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral(
+                                       "Atenção! Antes de estornar o Peso Bruto Parcial é necessário estornar a Tara")});
+        EXPECT_EQ(prompts.records().value(0).icon, PromptIcon::Information);
+        EXPECT_EQ(q.AsFloat(PesoBrutoParcial), 0);
+        EXPECT_TRUE(QFile::exists(arquivo));
+        sair();
+        return 0;
+    });
+    form->AlteraRegistro(q);
+    EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(LocalEmbarque, ClosingByHandAndReopening)
+{
+    // A partial weight without its location cannot be closed.
+    alterar(5, [&](TF_BalancaDetalheLocalEmbarque& f) {
+        ASSERT_TRUE(f.btnFecharPesagem->isEnabled());
+        f.btnFecharPesagem->click();
+        EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Informe o Local de Carregamento da \"1ª Pesagem\".")});
+        EXPECT_EQ(QApplication::focusWidget(), f.cbmPesagem1);
+        EXPECT_EQ(q.AsFloat(PesoBrutoParcial), 18000);
+        EXPECT_EQ(f.btnFecharPesagem->text(), QStringLiteral("&Fechar Pesagem"));
+        sair();
+    });
+    prompts.clear();
+    const QDateTime dataParcial(QDate::currentDate(), QTime(7, 0));
+    alterar(2, [&](TF_BalancaDetalheLocalEmbarque& f) {
+        EXPECT_EQ(f.cbmPesagem1->currentText(), QStringLiteral("Tendal"));
+        EXPECT_EQ(f.btnFecharPesagem->text(), QStringLiteral("&Fechar Pesagem"));
+        f.btnFecharPesagem->click();
+        EXPECT_EQ(q.AsFloat(PesoBruto), 18000);
+        EXPECT_EQ(q.AsInteger(QStringLiteral("LOCAL_PESAGEM_FINAL")), 2);
+        EXPECT_EQ(q.AsDateTime(DataPesoBruto), dataParcial);
+        EXPECT_TRUE(q.IsNull(PesoBrutoParcial));
+        EXPECT_TRUE(q.IsNull(DataPesoBrutoParcial));
+        EXPECT_TRUE(q.IsNull(QStringLiteral("LOCAL_PESAGEM_PARCIAL")));
+        EXPECT_FALSE(q.IsNull(QStringLiteral("DATA_ENCERRAMENTO_MANUAL")));
+        EXPECT_EQ(q.AsString(QStringLiteral("USUARIO_ENCERRAMENTO_MANUAL")), UsuarioAtual());
+        EXPECT_EQ(q.AsFloat(Liquido), 9000);
+        EXPECT_EQ(f.btnFecharPesagem->text(), QStringLiteral("&Reabrir Pesagem"));
+        EXPECT_TRUE(f.btnFecharPesagem->isEnabled());
+        EXPECT_EQ(f.cbmPesagem2->currentText(), QStringLiteral("Tendal"));
+        EXPECT_EQ(f.cbmPesagem1->currentText(), QString());
+
+        f.btnFecharPesagem->click();  // reopened
+        EXPECT_EQ(q.AsFloat(PesoBrutoParcial), 18000);
+        EXPECT_EQ(q.AsInteger(QStringLiteral("LOCAL_PESAGEM_PARCIAL")), 2);
+        EXPECT_EQ(q.AsDateTime(DataPesoBrutoParcial), dataParcial);
+        EXPECT_EQ(q.AsFloat(PesoBruto), 0);
+        EXPECT_TRUE(q.IsNull(DataPesoBruto));
+        EXPECT_TRUE(q.IsNull(QStringLiteral("LOCAL_PESAGEM_FINAL")));
+        EXPECT_TRUE(q.IsNull(QStringLiteral("DATA_ENCERRAMENTO_MANUAL")));
+        EXPECT_TRUE(q.IsNull(QStringLiteral("USUARIO_ENCERRAMENTO_MANUAL")));
+        EXPECT_EQ(q.AsFloat(Liquido), 9000);
+        EXPECT_EQ(f.btnFecharPesagem->text(), QStringLiteral("&Fechar Pesagem"));
+
+        f.btnFecharPesagem->click();  // closed again, and saved
+        f.B_Grava->click();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_TRUE(prompts.records().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(linha(2, "peso_bruto, local_pesagem_final, peso_bruto_parcial IS NULL, local_pesagem_parcial IS NULL, "
+                       "data_encerramento_manual IS NOT NULL, usuario_encerramento_manual = session_user"),
+              QStringLiteral("18000.000|2|t|t|t|t"));
+    abrir(QStringLiteral("F"));
+    EXPECT_TRUE(q.Locate(NumeroPesagem, 2));
+}
+
+TEST_F(LocalEmbarque, OpeningShowsTheTwoStageScreen)
+{
+    int alturaSemAdicionais = 0;
+    abrir(QStringLiteral("F"));
+    alterar(4, [&](TF_BalancaDetalheLocalEmbarque& f) {
+        EXPECT_FALSE(f.Pnl_Conferencia->isVisible());
+        EXPECT_FALSE(f.DBText2->isVisible()) << "no net weight";
+        EXPECT_TRUE(f.PnlTaraVeiculo->isVisible());
+        EXPECT_FALSE(f.pnlItemPesagem->isVisible());
+        EXPECT_FALSE(f.btnLiberarDivergencia->isVisible());
+        // Without the right to type weights: no partial editor, the partial date as text.
+        EXPECT_FALSE(f.adrock_bruto_parcial->isVisible());
+        EXPECT_TRUE(f.DBText5->isVisible());
+        EXPECT_FALSE(f.DBEdit8->isEnabled());
+        // Tare and final present: the partial stage is locked.
+        EXPECT_FALSE(f.btnBrutoParcial->isEnabled());
+        EXPECT_FALSE(f.cbmPesagem1->isEnabled());
+        EXPECT_TRUE(f.DBEdit8->isReadOnly());
+        EXPECT_EQ(f.cbmPesagem1->currentText(), QStringLiteral("Caixaria"));
+        EXPECT_EQ(f.cbmPesagem2->currentText(), QStringLiteral("Tendal"));
+        // Mode all at activation: weights taken show the reversal look.
+        EXPECT_EQ(f.SpeedButton1->toolTip(), QStringLiteral("Estornar Peso Bruto Final"));
+        EXPECT_EQ(f.SpeedButton2->toolTip(), QStringLiteral("Estornar Tara"));
+        EXPECT_EQ(f.height(), f.Captura().pnlVisorPesagem()->height() + f.pnlPesagens->height() +
+                                  f.Panel10->height() + 67 + f.PnlTaraVeiculo->height() +
+                                  f.pnlDadosAdicionais->height());
+        alturaSemAdicionais = f.height() - f.pnlDadosAdicionais->height();
+        sair();
+    });
+    // Item control: the release button and the item query, still no item panel.
+    parcial = 1;
+    permissao(1, 1);
+    abrir(QStringLiteral("P"));
+    alterar(3, [&](TF_BalancaDetalheLocalEmbarque& f) {
+        EXPECT_TRUE(f.btnLiberarDivergencia->isVisible());
+        EXPECT_FALSE(f.pnlItemPesagem->isVisible());
+        EXPECT_TRUE(f.Q_PesagemItem->Active());
+        EXPECT_TRUE(f.adrock_bruto_parcial->isVisible());
+        EXPECT_TRUE(f.DBEdit8->isEnabled());
+        EXPECT_TRUE(f.btnBrutoParcial->isEnabled());
+        EXPECT_EQ(f.SpeedButton2->toolTip(), QStringLiteral("Ler a tara"));
+        EXPECT_FALSE(f.btnFecharPesagem->isEnabled());
+        sair();
+    });
+    EXPECT_GT(alturaSemAdicionais, 0);
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include "framework/forms/toolbar.h"
 #include "framework/widgets/bandedgrid.h"
 #include "screens/balanca.h"
+#include "screens/balancadetalhelocalembarque.h"
 #include "screens/balancalookup.h"
 #include "support/testdb.h"
 #include "weighing/maintable.h"
@@ -474,3 +475,32 @@ TEST_F(Balanca, ToolbarCaptionsAnswerTheirAltLetters)
         QObject::disconnect(connection);
     }
 }
+
+TEST_F(Balanca, RowChangeRefreshesTheTwoStageFormWhileItShows)
+{
+    db->exec(QStringLiteral("INSERT INTO zanto.config_zanto (utiliza_validacao_carga_exped) VALUES (0)"));
+    auto list = open();
+    search(*list, 20);
+    select(*list, 11);
+    auto* form = qobject_cast<TF_BalancaDetalheLocalEmbarque*>(list->F_BalancaDetalheLocalEmbarque);
+    ASSERT_TRUE(form);
+    PromptScript prompts;
+    prompts.answer(PromptAnswer::No);
+    ModalScript modal([&](QWidget& w) {
+        ShowActive(w);
+        EXPECT_FALSE(form->btnFecharPesagem->isEnabled());
+        // A partial weight arrives on the row: the list's row change tells the form.
+        list->MainTable->SetValue(PesoBrutoParcial, 18000.0);
+        list->MainTableAfterScroll();
+        EXPECT_TRUE(form->btnFecharPesagem->isEnabled());
+        form->B_Sair->click();  // not saved
+        return int(QDialog::Rejected);
+    });
+    list->B_Altera->click();
+    ASSERT_EQ(modal.shown(), QList<QString>{QStringLiteral("F_BalancaDetalheLocalEmbarque")});
+    // Hidden, the form is left alone.
+    form->btnFecharPesagem->setEnabled(true);
+    list->MainTableAfterScroll();
+    EXPECT_TRUE(form->btnFecharPesagem->isEnabled());
+}
+

@@ -51,7 +51,8 @@ INSERT INTO zanto_pec.pesagem (id_pesagem, placa, tara, data_tara, peso_bruto_pa
       30, 1, current_date, 0),
   (3, 'VAZ0001', 0, NULL, 0, NULL, NULL, 0, NULL, NULL, 0, 30, 1, current_date, 0),
   (4, 'DUA0001', 9000, NULL, 18000, NULL, 1, 30000, NULL, 2, 21000, 30, 1, current_date, 0),
-  (5, 'SEM0001', 9000, NULL, 18000, NULL, NULL, 0, NULL, NULL, 9000, 30, 1, current_date, 0);
+  (5, 'SEM0001', 9000, NULL, 18000, NULL, NULL, 0, NULL, NULL, 9000, 30, 1, current_date, 0),
+  (6, 'CAN0001', 9000, NULL, 0, NULL, NULL, 0, NULL, NULL, 0, 30, 1, current_date, 1);
 SELECT setval('zanto_pec.sq_pesagem', 1000);
 UPDATE zanto.config_zanto SET arquivo_balancao = NULL, utiliza_validacao_carga_exped = 0, layout_ticket_balancao = 'LAYOUT_X';
 )sql";
@@ -436,6 +437,44 @@ TEST_F(LocalEmbarque, OpeningShowsTheTwoStageScreen)
         sair();
     });
     EXPECT_GT(alturaSemAdicionais, 0);
+}
+
+TEST_F(LocalEmbarque, StageValidationStopsEverySave)
+{
+    const QString mesmoLocal =
+        QStringLiteral("A \"1ª Pesagem\" e a \"2ª Pesagem\" não podem ter o mesmo \"Local de carregamento\".");
+    abrir(QStringLiteral("F"));
+    alterar(4, [&](TF_BalancaDetalheLocalEmbarque& f) {
+        escolher(f.cbmPesagem2, QStringLiteral("Caixaria"));
+        // Save and start another: refused, still on this weighing.
+        f.B_Novo->click();
+        EXPECT_EQ(prompts.texts(), QStringList{mesmoLocal});
+        EXPECT_EQ(q.AsInteger(NumeroPesagem), 4);
+        EXPECT_EQ(q.GetState(), Query::State::Edit);
+        // Closing and answering Yes to the save question: refused, the form stays.
+        prompts.clear();
+        prompts.answer(PromptAnswer::Yes);
+        f.B_Sair->click();
+        EXPECT_EQ(prompts.texts().value(1), mesmoLocal);
+        EXPECT_TRUE(f.isVisible());
+        prompts.clear();
+        sair();
+    });
+    EXPECT_EQ(linha(4, "local_pesagem_parcial, local_pesagem_final"), QStringLiteral("1|2"));
+}
+
+TEST_F(LocalEmbarque, ALockedWeighingKeepsItsPartialStageLocked)
+{
+    permissao(1, 1);
+    abrir(QStringLiteral("C"));
+    alterar(6, [&](TF_BalancaDetalheLocalEmbarque& f) {
+        EXPECT_FALSE(f.btnBrutoParcial->isEnabled());
+        EXPECT_FALSE(f.cbmPesagem1->isEnabled());
+        EXPECT_FALSE(f.adrock_bruto_parcial->isEnabled());
+        EXPECT_TRUE(f.DBEdit8->isReadOnly());
+        EXPECT_FALSE(f.SpeedButton2->isEnabled());
+        sair();
+    });
 }
 
 } // namespace

@@ -87,11 +87,13 @@ VALUES
    'COOPERATIVA AGRÍCOLA SUL', 'VOLKSWAGEN', 'MARCOS ROCHA', '33.222.111-0', 'Soja em grão.',
    12.8, 0.9, 0.5, 0.2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
    NULL, 0, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
-  -- two-stage weighings at Caixaria (1) and Tendal (2)
-  (13, 1, 3, pg_temp.d(0), 'VWX5E67', 'SC', 17100, pg_temp.d(0, '06:10'), 0, NULL, 6400, 'operador',
+  -- two-stage weighings at Caixaria (1) and Tendal (2); the pending ones were read on the live
+  -- scale, whose readings in this category carry no date (a dated tare would hold back the
+  -- next reading)
+  (13, 1, 3, pg_temp.d(0), 'VWX5E67', 'SC', 17100, NULL, 0, NULL, 6400, 'operador',
    'FROTA PRÓPRIA', 'SCANIA', 'JOÃO DA SILVA', '12.345.678-9', NULL,
    0, 0, 0, 0, NULL, 'Caminhão com estrado adicional instalado para esta carga.', NULL, NULL, NULL, NULL, NULL, NULL, NULL,
-   NULL, 0, NULL, NULL, 23500, 1, NULL, pg_temp.d(0, '07:40'), NULL, NULL, NULL, NULL, NULL),
+   NULL, 0, NULL, NULL, 23500, 1, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
   (14, 1, 3, pg_temp.d(-2), 'DEF 5678', 'MS', 18510, pg_temp.d(-2, '11:00'), 42700, pg_temp.d(-2, '14:30'), 24190, 'operador',
    'TRANSLOG CARGAS LTDA', 'MERCEDES-BENZ', 'CARLOS PEREIRA', '98.765.432-1', NULL,
    0, 0, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
@@ -100,6 +102,11 @@ VALUES
    'FROTA PRÓPRIA', 'VOLKSWAGEN', 'JOÃO DA SILVA', '12.345.678-9', 'Carregado somente na Tendal.',
    0, 0, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
    NULL, 0, NULL, NULL, 0, NULL, 2, NULL, pg_temp.d(-1, '10:45'), 'operador', NULL, NULL, NULL),
+  -- pending at the first stage: tare taken, the truck on its way to the first location
+  (23, 1, 3, pg_temp.d(0), 'RTA 4455', 'SP', 15480, NULL, 0, NULL, 0, 'operador',
+   'FROTA PRÓPRIA', 'VOLVO', 'ANTÔNIO LIMA', '55.444.333-2', NULL,
+   0, 0, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+   NULL, 0, NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
   -- animal reception (control document, check-weighing)
   (16, 1, 4, pg_temp.d(-3), 'DEF 5678', 'MS', 18470, pg_temp.d(-3, '06:15'), 38900, pg_temp.d(-3, '05:30'), 20430, 'operador',
    'TRANSLOG CARGAS LTDA', 'MERCEDES-BENZ', 'CARLOS PEREIRA', '98.765.432-1', '42 bovinos - lote 118.',
@@ -156,7 +163,8 @@ ON CONFLICT (id_pesagem) DO NOTHING;
 -- Loading lists: 5001 (with child 5007) within limits; 5002 divergent; 5003 divergent and
 -- released; 5004 partly dispatched; 5005 fully dispatched; 5006 billed, with seals;
 -- 5008 two-stage within limits; 5009 nothing dispatched; 5010 company 2 within limits;
--- 5011 not bound to a weighing yet.
+-- 5011 not bound to a weighing yet; 5012 the two-stage weighing still waiting for its
+-- second location.
 INSERT INTO zanto_ven.romaneio (sequencial_romaneio, sequencial_romaneio_mestre, id_pesagem, codigo_empresa,
     codigo_veiculo, data_romaneio, quantidade_gancho, quantidade_pallet, diferenca_peso,
     data_liberacao_peso, usuario_liberacao_peso, justificativa_liberacao_peso,
@@ -174,7 +182,8 @@ VALUES
   (5008, NULL, 14,   1, 3,  pg_temp.d(-3), 0,  0, 0,     NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
   (5009, NULL, 19,   2, 3,  pg_temp.d(-1), 0,  0, 0,     NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
   (5010, NULL, 20,   2, 1,  pg_temp.d(-2), 0,  0, 0,     NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
-  (5011, NULL, NULL, 1, 6,  pg_temp.d(0),  0,  0, NULL,  NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)
+  (5011, NULL, NULL, 1, 6,  pg_temp.d(0),  0,  0, NULL,  NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+  (5012, NULL, 13,   1, 11, pg_temp.d(0),  0,  0, NULL,  NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)
 ON CONFLICT (sequencial_romaneio) DO NOTHING;
 
 INSERT INTO zanto_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_empresa, data_pedido, cliente,
@@ -190,7 +199,8 @@ INSERT INTO zanto_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_emp
   (50081, 5008, 1, pg_temp.d(-3), 'DISTRIBUIDORA CENTRO-OESTE S.A.', 1, 'A'),
   (50091, 5009, 2, pg_temp.d(-1), 'REDE SUL DE ALIMENTOS', 0, 'A'),
   (50101, 5010, 2, pg_temp.d(-2), 'REDE SUL DE ALIMENTOS', 1, 'A'),
-  (50111, 5011, 1, pg_temp.d(0),  'MERCADO BOM PREÇO', 0, 'A')
+  (50111, 5011, 1, pg_temp.d(0),  'MERCADO BOM PREÇO', 0, 'A'),
+  (50121, 5012, 1, pg_temp.d(0),  'ATACADÃO DO VALE LTDA', 1, 'A')
 ON CONFLICT (sequencial_pedido) DO NOTHING;
 
 INSERT INTO zanto_ven.item_pedido (sequencial_pedido, sequencial_item, descricao_produto, expedido,
@@ -210,7 +220,9 @@ INSERT INTO zanto_ven.item_pedido (sequencial_pedido, sequencial_item, descricao
   (50081, 2, 'TENDAL - MEIAS CARCAÇAS',     1, 12500),
   (50091, 1, 'MEIAS CARCAÇAS',              0, 30000),
   (50101, 1, 'CORTES RESFRIADOS',           1, 27400),
-  (50111, 1, 'COSTELA RESFRIADA',           0, 8000)
+  (50111, 1, 'COSTELA RESFRIADA',           0, 8000),
+  (50121, 1, 'CAIXARIA - CORTES',           1, 6300),
+  (50121, 2, 'TENDAL - MEIAS CARCAÇAS',     1, 8100)
 ON CONFLICT (sequencial_pedido, sequencial_item) DO NOTHING;
 
 -- Item weighings: a complete one, a divergent justified one, a complete one, and a pending

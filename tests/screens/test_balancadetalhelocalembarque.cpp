@@ -9,7 +9,9 @@
 #include "framework/forms/toolbar.h"
 #include "framework/widgets/dateedit.h"
 #include "scale/capturabalanca.h"
+#include "screens/balanca.h"
 #include "screens/balancadetalhelocalembarque.h"
+#include "screens/balancalookup.h"
 #include "screens/vinculos.h"
 #include "session/utils.h"
 #include "support/test_forms_support.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTcpServer>
+#include <QTabWidget>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -235,8 +238,6 @@ TEST_F(LocalEmbarque, WholeTwoStageWeighingReadLiveAndListedUnderFechadas)
         EXPECT_EQ(q.GetState(), Query::State::Insert);
 
         escolher(f.cbmPesagem2, QStringLiteral("Tendal"));
-        if (const QString pasta = qEnvironmentVariable("BALANCAO_SCREENSHOT_DIR"); !pasta.isEmpty())
-            w.grab().save(QDir(pasta).filePath(QStringLiteral("detalhe-local-embarque.png")));
         prompts.clear();
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
         EXPECT_FALSE(w.isVisible()) << prompts.texts().join(QLatin1Char('|')).toStdString();
@@ -478,3 +479,61 @@ TEST_F(LocalEmbarque, ALockedWeighingKeepsItsPartialStageLocked)
 }
 
 } // namespace
+
+// The demo's two-stage category: a weighing pending at each stage goes on with the next
+// reading, and the one at its last stage is closed and listed under "Fechadas". With
+// BALANCAO_SCREENSHOT_DIR set (xvfb-run, xcb) the form is pictured on its way.
+TEST(LocalEmbarqueDemo, PendingWeighingsGoOnToTheNextStage)
+{
+    TestDatabase db(QStringLiteral("local_embarque_demo"), TestDatabase::Template::Demo);
+    db.exec(QStringLiteral("SELECT zanto_demo.atualizar_datas(); CALL pkg_zanto.set_empresa(1);"
+                           "INSERT INTO zanto_pec.categoria_pesagem_usuario (id_categoria_pesagem, usuario,"
+                           "  permite_alterar_peso_balancao, permite_estornar_peso_balancao, permite_conferir_pesagem)"
+                           "  VALUES (3, session_user, 0, 1, 0) ON CONFLICT DO NOTHING"));
+    PromptScript prompts;
+    ErrorCapture erros;
+    TF_Balanca lista;
+    ShowActive(lista);
+    lista.DBLookupComboBox2->SetKeyValue(3);  // EXPEDIÇÃO - CAIXARIA E TENDAL
+    lista.B_Localiza->click();
+    ASSERT_TRUE(lista.MainTable->Locate(NumeroPesagem, 23)) << "tare taken, waiting for the first location";
+    ASSERT_TRUE(lista.MainTable->Locate(NumeroPesagem, 13)) << "first location done, waiting for the second";
+
+    auto etapa = [&](int numero, const std::function<void(TF_BalancaDetalheLocalEmbarque&)>& passos) {
+        ASSERT_TRUE(lista.MainTable->Locate(NumeroPesagem, numero));
+        ModalScript script([&](QWidget& w) {
+            auto& f = dynamic_cast<TF_BalancaDetalheLocalEmbarque&>(w);
+            ShowActive(f);
+            passos(f);
+            f.B_Grava->click();
+            EXPECT_FALSE(f.isVisible()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+            return 0;
+        });
+        lista.B_Altera->click();
+    };
+    etapa(23, [&](TF_BalancaDetalheLocalEmbarque& f) {
+        PesoEstavelNaBalanca(f.Captura(), 24600);
+        f.btnBrutoParcial->click();
+        EXPECT_EQ(f.MainTable->AsFloat(PesoBrutoParcial), 24600) << prompts.texts().join(QLatin1Char('|')).toStdString();
+        escolher(f.cbmPesagem1, QStringLiteral("Caixaria"));
+    });
+    etapa(13, [&](TF_BalancaDetalheLocalEmbarque& f) {
+        EXPECT_EQ(f.cbmPesagem1->currentText(), QStringLiteral("Caixaria"));
+        PesoEstavelNaBalanca(f.Captura(), 31500);
+        f.SpeedButton1->click();
+        EXPECT_EQ(f.MainTable->AsFloat(PesoBruto), 31500) << prompts.texts().join(QLatin1Char('|')).toStdString();
+        escolher(f.cbmPesagem2, QStringLiteral("Tendal"));
+        if (const QString pasta = qEnvironmentVariable("BALANCAO_SCREENSHOT_DIR"); !pasta.isEmpty()) {
+            QTest::qWait(200);
+            EXPECT_TRUE(f.grab().save(QDir(pasta).filePath(QStringLiteral("detalhe-local-embarque.png"))));
+        }
+    });
+    EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompts.records().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db.value(QStringLiteral("SELECT concat_ws('|', peso_bruto_parcial, local_pesagem_parcial) "
+                                      "FROM zanto_pec.pesagem WHERE id_pesagem = 23"))
+                  .toString(),
+              QStringLiteral("24600.000|1"));
+    lista.PageControl1->setCurrentIndex(1);
+    EXPECT_TRUE(lista.MainTable->Locate(NumeroPesagem, 13));
+}

@@ -8,6 +8,7 @@
 #include "framework/forms/toolbar.h"
 #include "framework/widgets/dateedit.h"
 #include "scale/capturabalanca.h"
+#include "screens/identificacaoveiculo.h"
 #include "screens/vinculos.h"
 #include "session/utils.h"
 #include "weighing/maintable.h"
@@ -78,6 +79,8 @@ TF_BalancaDetalheLocalEmbarque::TF_BalancaDetalheLocalEmbarque(QWidget* parent) 
     connect(cbmPesagem1, &QComboBox::activated, this, GuardedSlot([this] { cbmPesagem1PropertiesCloseUp(); }));
     connect(cbmPesagem2, &QComboBox::activated, this, GuardedSlot([this] { cbmPesagem2PropertiesCloseUp(); }));
     SetOnExit(DBEdit8, [this](QWidget*) { DBEdit8Exit(); });
+    // F3 in the gate-entry field opens no search here (only the button does).
+    edtControleVeiculo->removeEventFilter(&Identificacao());
 }
 
 // The detail form's controls, rearranged: tare, partial and final rows with their location

@@ -55,7 +55,11 @@ INSERT INTO zanto_pec.pesagem (id_pesagem, placa, tara, data_tara, peso_bruto_pa
   (3, 'VAZ0001', 0, NULL, 0, NULL, NULL, 0, NULL, NULL, 0, 30, 1, current_date, 0),
   (4, 'DUA0001', 9000, NULL, 18000, NULL, 1, 30000, NULL, 2, 21000, 30, 1, current_date, 0),
   (5, 'SEM0001', 9000, NULL, 18000, NULL, NULL, 0, NULL, NULL, 9000, 30, 1, current_date, 0),
-  (6, 'CAN0001', 9000, NULL, 0, NULL, NULL, 0, NULL, NULL, 0, 30, 1, current_date, 1);
+  (6, 'CAN0001', 9000, NULL, 0, NULL, NULL, 0, NULL, NULL, 0, 30, 1, current_date, 1),
+  (7, 'FAT0001', 9000, NULL, 18000, NULL, 1, 0, NULL, NULL, 9000, 30, 1, current_date, 0);
+INSERT INTO zanto_ven.romaneio (sequencial_romaneio, id_pesagem, codigo_empresa) VALUES (700, 7, 1);
+INSERT INTO zanto_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_empresa, expedido, situacao)
+  VALUES (7001, 700, 1, 1, 'F');
 SELECT setval('zanto_pec.sq_pesagem', 1000);
 UPDATE zanto.config_zanto SET arquivo_balancao = NULL, utiliza_validacao_carga_exped = 0, layout_ticket_balancao = 'LAYOUT_X';
 )sql";
@@ -272,6 +276,41 @@ TEST_F(LocalEmbarque, WithoutTheReversalRightNotEvenTheFirstTare)
         f.SpeedButton2->click();
         EXPECT_TRUE(prompts.records().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(q.AsFloat(Tara), 9000);
+        sair();
+    });
+}
+
+TEST_F(LocalEmbarque, BilledListsAndAMovingScaleTakeNothing)
+{
+    const QString faturado = QStringLiteral("Atenção! A Pesagem não pode ser alterada, romaneio 7 já foi faturado.");
+    alterar(7, [&](TF_BalancaDetalheLocalEmbarque& f) {
+        pesar(30000);
+        for (TSpeedButton* botao : {f.SpeedButton2, f.btnBrutoParcial, f.SpeedButton1}) {
+            prompts.clear();
+            botao->click();
+            EXPECT_EQ(prompts.texts(), QStringList{faturado}) << botao->objectName().toStdString();
+        }
+        EXPECT_EQ(q.AsFloat(Tara), 9000);
+        EXPECT_EQ(q.AsFloat(PesoBrutoParcial), 18000);
+        EXPECT_EQ(q.AsFloat(PesoBruto), 0);
+        sair();
+    });
+    prompts.clear();
+    alterar(3, [&](TF_BalancaDetalheLocalEmbarque& f) {
+        // The truck still moving: warned, nothing recorded.
+        socket->write(QuadroToledo(8800, true));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.Captura().lblPesoBruto()->text().contains(QLatin1String("8")); }, 5000));
+        f.SpeedButton2->click();
+        EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral(
+                                       "Peso instável ou sem comunicação com a balança. Aguarde a estabilização.")});
+        EXPECT_EQ(q.AsFloat(Tara), 0);
+        // F3 in the gate-entry field opens no search in this form (without a plate the search
+        // would say "Informe a placa!").
+        q.SetValue(Placa, QVariant());
+        prompts.clear();
+        f.edtControleVeiculo->setFocus();
+        QTest::keyClick(f.edtControleVeiculo, Qt::Key_F3);
+        EXPECT_TRUE(prompts.records().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
         sair();
     });
 }

@@ -66,6 +66,13 @@ private:
     bool estornoPermitido();
     // The tare must be there before a gross weight: its warning, the focus, a silent abort.
     void exigirTara();
+    struct LeituraEtapa {
+        std::optional<QString> ordem;  // the order rule's refusal
+        embarque::Modo modo;
+        QString peso, data, horario, local;  // `local` empty: the stage has none (tare)
+        DateEdit* editor;
+    };
+    bool lerEtapa(const LeituraEtapa& leitura);
     void focar(QWidget* w);
     void focarTaraAposSaida();
     void aplicarVisual(detalhe::Visual visual, TSpeedButton* botao, QLineEdit* edit, const QString& hintEstorno,

@@ -63,30 +63,44 @@ void TF_BalancaDetalheLocalEmbarque::exigirTara()
 
 // ------------------------------------------------------------------ reading buttons
 
-void TF_BalancaDetalheLocalEmbarque::SpeedButton1Click()
+// What the three reading buttons share: the billed lists, their order rule, the reversal
+// right, the refresh, the tare first (gross weights), then the weight from the file (dated) or
+// the live scale (undated, the stage's location to be chosen again). False when the click
+// ends without a reading.
+bool TF_BalancaDetalheLocalEmbarque::lerEtapa(const LeituraEtapa& l)
 {
-    Query& t = *MainTable;
     recusarRomaneioFaturado();
-    if (const auto recusa = OrdemBrutoFinal(adrock_tara->Value(), adrock_peso_bruto->Value())) {
-        ShowInformation(*recusa);
-        return;
+    if (l.ordem) {
+        ShowInformation(*l.ordem);
+        return false;
     }
     if (!estornoPermitido())
-        return;
-    AtualizarBotoesEmbarque(Modo::Final);
-    exigirTara();
+        return false;
+    AtualizarBotoesEmbarque(l.modo);
+    if (l.modo != Modo::Tara)
+        exigirTara();
     if (!arquivo_balancao.isNull()) {
-        lerPesoArquivo(F::PesoBruto, F::DataPesoBruto, F::HorarioPeso, adrock_peso_bruto);
-    } else {
-        // A live reading carries no date; the stage's location is chosen again.
-        const std::optional<double> peso = PesoAoVivo(Captura());
-        if (!peso)
-            return;
-        t.SetValue(F::PesoBruto, *peso);
-        t.SetValue(F::DataPesoBruto, QVariant());
-        t.SetValue(F::HorarioPeso, QVariant());
-        t.SetValue(kLocalFinal, QVariant());
+        lerPesoArquivo(l.peso, l.data, l.horario, l.editor);
+        return true;
     }
+    const std::optional<double> peso = PesoAoVivo(Captura());
+    if (!peso)
+        return false;
+    Query& t = *MainTable;
+    t.SetValue(l.peso, *peso);
+    t.SetValue(l.data, QVariant());
+    t.SetValue(l.horario, QVariant());
+    if (!l.local.isEmpty())
+        t.SetValue(l.local, QVariant());
+    return true;
+}
+
+void TF_BalancaDetalheLocalEmbarque::SpeedButton1Click()
+{
+    if (!lerEtapa({OrdemBrutoFinal(adrock_tara->Value(), adrock_peso_bruto->Value()), Modo::Final, F::PesoBruto,
+                   F::DataPesoBruto, F::HorarioPeso, kLocalFinal, adrock_peso_bruto}))
+        return;
+    Query& t = *MainTable;
     calcularLiquido();
     t.SetValue(F::Usuario, UsuarioAtual());
     Numero() = 0;
@@ -96,27 +110,11 @@ void TF_BalancaDetalheLocalEmbarque::SpeedButton1Click()
 
 void TF_BalancaDetalheLocalEmbarque::btnBrutoParcialClick()
 {
+    if (!lerEtapa({OrdemBrutoParcial(adrock_tara->Value(), adrock_bruto_parcial->Value()), Modo::Parcial,
+                   F::PesoBrutoParcial, F::DataPesoBrutoParcial, F::HorarioPesoParcial, kLocalParcial,
+                   adrock_bruto_parcial}))
+        return;
     Query& t = *MainTable;
-    recusarRomaneioFaturado();
-    if (const auto recusa = OrdemBrutoParcial(adrock_tara->Value(), adrock_bruto_parcial->Value())) {
-        ShowInformation(*recusa);
-        return;
-    }
-    if (!estornoPermitido())
-        return;
-    AtualizarBotoesEmbarque(Modo::Parcial);
-    exigirTara();
-    if (!arquivo_balancao.isNull()) {
-        lerPesoArquivo(F::PesoBrutoParcial, F::DataPesoBrutoParcial, F::HorarioPesoParcial, adrock_bruto_parcial);
-    } else {
-        const std::optional<double> peso = PesoAoVivo(Captura());
-        if (!peso)
-            return;
-        t.SetValue(F::PesoBrutoParcial, *peso);
-        t.SetValue(F::DataPesoBrutoParcial, QVariant());
-        t.SetValue(F::HorarioPesoParcial, QVariant());
-        t.SetValue(kLocalParcial, QVariant());
-    }
     t.SetValue(F::Liquido, t.AsFloat(F::PesoBrutoParcial) - t.AsFloat(F::Tara));
     Numero() = 0;
     diferenca_peso(t.AsFloat(F::Liquido), t.AsFloat(F::NumeroPesagem));
@@ -125,26 +123,11 @@ void TF_BalancaDetalheLocalEmbarque::btnBrutoParcialClick()
 
 void TF_BalancaDetalheLocalEmbarque::SpeedButton2Click()
 {
+    if (!lerEtapa({OrdemTara(btnBrutoParcial->isEnabled(), adrock_tara->Value(), adrock_bruto_parcial->Value(),
+                             adrock_peso_bruto->Value()),
+                   Modo::Tara, F::Tara, F::DataTara, F::HorarioTara, QString(), adrock_tara}))
+        return;
     Query& t = *MainTable;
-    recusarRomaneioFaturado();
-    if (const auto recusa = OrdemTara(btnBrutoParcial->isEnabled(), adrock_tara->Value(),
-                                      adrock_bruto_parcial->Value(), adrock_peso_bruto->Value())) {
-        ShowInformation(*recusa);
-        return;
-    }
-    if (!estornoPermitido())
-        return;
-    AtualizarBotoesEmbarque(Modo::Tara);
-    if (!arquivo_balancao.isNull()) {
-        lerPesoArquivo(F::Tara, F::DataTara, F::HorarioTara, adrock_tara);
-    } else {
-        const std::optional<double> peso = PesoAoVivo(Captura());
-        if (!peso)
-            return;
-        t.SetValue(F::Tara, *peso);
-        t.SetValue(F::DataTara, QVariant());
-        t.SetValue(F::HorarioTara, QVariant());
-    }
     calcularLiquido();
     t.SetValue(F::Usuario, UsuarioAtual());
     Numero() = 0;

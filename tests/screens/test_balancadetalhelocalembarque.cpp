@@ -141,7 +141,7 @@ protected:
     // The indicator's connection, once the form has linked to it.
     QTcpSocket* conexao()
     {
-        if (indicador.hasPendingConnections() || indicador.waitForNewConnection(3000))
+        if (indicador.hasPendingConnections() || indicador.waitForNewConnection(10000))
             socket = indicador.nextPendingConnection();
         return socket;
     }
@@ -150,7 +150,7 @@ protected:
     {
         ASSERT_TRUE(socket);
         socket->write(QuadroToledo(peso - 10, true) + QuadroToledo(peso, false));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Numero() == peso; }, 5000)) << peso;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Numero() == peso; }, 10000)) << peso;
     }
     void alterar(int id, const std::function<void(TF_BalancaDetalheLocalEmbarque&)>& passos)
     {

@@ -163,7 +163,7 @@ ON CONFLICT (id_pesagem) DO NOTHING;
 -- Loading lists: 5001 (with child 5007) within limits; 5002 divergent; 5003 divergent and
 -- released; 5004 partly dispatched; 5005 fully dispatched; 5006 billed, with seals;
 -- 5008 two-stage within limits; 5009 nothing dispatched; 5010 company 2 within limits;
--- 5011 not bound to a weighing yet; 5012 the two-stage weighing still waiting for its
+-- 5011 not bound to a weighing yet; 5020 the two-stage weighing still waiting for its
 -- second location.
 INSERT INTO zanto_ven.romaneio (sequencial_romaneio, sequencial_romaneio_mestre, id_pesagem, codigo_empresa,
     codigo_veiculo, data_romaneio, quantidade_gancho, quantidade_pallet, diferenca_peso,
@@ -183,7 +183,7 @@ VALUES
   (5009, NULL, 19,   2, 3,  pg_temp.d(-1), 0,  0, 0,     NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
   (5010, NULL, 20,   2, 1,  pg_temp.d(-2), 0,  0, 0,     NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
   (5011, NULL, NULL, 1, 6,  pg_temp.d(0),  0,  0, NULL,  NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
-  (5012, NULL, 13,   1, 11, pg_temp.d(0),  0,  0, NULL,  NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)
+  (5020, NULL, 13,   1, 11, pg_temp.d(0),  0,  0, NULL,  NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)
 ON CONFLICT (sequencial_romaneio) DO NOTHING;
 
 INSERT INTO zanto_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_empresa, data_pedido, cliente,
@@ -200,7 +200,7 @@ INSERT INTO zanto_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_emp
   (50091, 5009, 2, pg_temp.d(-1), 'REDE SUL DE ALIMENTOS', 0, 'A'),
   (50101, 5010, 2, pg_temp.d(-2), 'REDE SUL DE ALIMENTOS', 1, 'A'),
   (50111, 5011, 1, pg_temp.d(0),  'MERCADO BOM PREÇO', 0, 'A'),
-  (50121, 5012, 1, pg_temp.d(0),  'ATACADÃO DO VALE LTDA', 1, 'A')
+  (50201, 5020, 1, pg_temp.d(0),  'ATACADÃO DO VALE LTDA', 1, 'A')
 ON CONFLICT (sequencial_pedido) DO NOTHING;
 
 INSERT INTO zanto_ven.item_pedido (sequencial_pedido, sequencial_item, descricao_produto, expedido,
@@ -221,8 +221,8 @@ INSERT INTO zanto_ven.item_pedido (sequencial_pedido, sequencial_item, descricao
   (50091, 1, 'MEIAS CARCAÇAS',              0, 30000),
   (50101, 1, 'CORTES RESFRIADOS',           1, 27400),
   (50111, 1, 'COSTELA RESFRIADA',           0, 8000),
-  (50121, 1, 'CAIXARIA - CORTES',           1, 6300),
-  (50121, 2, 'TENDAL - MEIAS CARCAÇAS',     1, 8100)
+  (50201, 1, 'CAIXARIA - CORTES',           1, 6300),
+  (50201, 2, 'TENDAL - MEIAS CARCAÇAS',     1, 8100)
 ON CONFLICT (sequencial_pedido, sequencial_item) DO NOTHING;
 
 -- Item weighings: a complete one, a divergent justified one, a complete one, and a pending

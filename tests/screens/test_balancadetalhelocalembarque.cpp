@@ -337,6 +337,15 @@ TEST_F(LocalEmbarque, GrossReadingsWaitForTheTare)
         EXPECT_EQ(q.AsFloat(PesoBrutoParcial), 0);
         EXPECT_TRUE(f.DBEdit8->text().isEmpty());
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == f.DBEdit3; }, 1000));
+        // The same for the final weight.
+        prompts.clear();
+        f.DBEdit2->setFocus();
+        QTest::keyClicks(f.DBEdit2, QStringLiteral("30000"));
+        QTest::keyClick(f.DBEdit2, Qt::Key_Tab);
+        EXPECT_EQ(prompts.texts(), QStringList{kTaraPrimeiro});
+        EXPECT_EQ(q.AsFloat(PesoBruto), 0);
+        EXPECT_TRUE(f.DBEdit2->text().isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == f.DBEdit3; }, 1000));
         sair();
     });
 }

@@ -13,18 +13,23 @@ AS $$
   SELECT r.*
     FROM zanto_ven.romaneio r
    WHERE r.id_pesagem = CAST(p_id_pesagem AS integer)
-  UNION
+  UNION ALL
+  -- a child list has one master, so it comes once; one bound itself is already above
   SELECT f.*
     FROM zanto_ven.romaneio m
     JOIN zanto_ven.romaneio f ON f.sequencial_romaneio_mestre = m.sequencial_romaneio
    WHERE m.id_pesagem = CAST(p_id_pesagem AS integer)
+     AND f.id_pesagem IS DISTINCT FROM CAST(p_id_pesagem AS integer)
 $$;
 
 -- The weight loaded according to the weighing's loading lists, in kg: per list, the gross
 -- weight of its dispatched items of dispatched orders plus hooks and pallets at the
 -- company's average weights. Null when the weighing has no loading list.
-CREATE OR REPLACE FUNCTION pkg_pesagem.peso_romaneio(p_id_pesagem numeric)
-RETURNS numeric
+--
+-- peso_romaneio_pesagem is a plain SQL table function, so that a list reading it for
+-- thousands of weighings has it inlined into its own plan instead of one call per row.
+CREATE OR REPLACE FUNCTION pkg_pesagem.peso_romaneio_pesagem(p_id_pesagem numeric)
+RETURNS TABLE (peso numeric)
 LANGUAGE sql STABLE
 AS $$
   SELECT pg_catalog.sum(
@@ -40,41 +45,49 @@ AS $$
     LEFT JOIN zanto_ven.parametros pa ON pa.codigo_empresa = l.codigo_empresa
 $$;
 
+CREATE OR REPLACE FUNCTION pkg_pesagem.peso_romaneio(p_id_pesagem numeric)
+RETURNS numeric
+LANGUAGE sql STABLE
+AS $$
+  SELECT s.peso FROM pkg_pesagem.peso_romaneio_pesagem(p_id_pesagem) s
+$$;
+
 -- Where the truck stands in the loading process:
 --   A  Aguardando Pesagem          no tare yet: the empty truck must be weighed first
 --   L  Liberado para Carregamento  tare taken, nothing of its orders dispatched yet (or no
 --                                  loading list bound yet)
 --   E  Em Carregamento             part of its orders or items dispatched
 --   C  Carregamento Concluído      every order of its loading lists dispatched
+--
+-- status_veiculo_pesagem is a plain SQL table function, so the planner inlines it into the
+-- statement that reads it: a list computes the status of thousands of weighings inside its
+-- own plan instead of one routine call per row. The lists are only looked at when there is
+-- a tare.
+CREATE OR REPLACE FUNCTION pkg_pesagem.status_veiculo_pesagem(p_id_pesagem numeric, p_tara numeric)
+RETURNS TABLE (status varchar)
+LANGUAGE sql STABLE
+AS $$
+  SELECT CAST(CASE WHEN COALESCE(p_tara, 0) = 0 THEN 'A'
+                   WHEN s.pedidos = 0 THEN 'L'
+                   WHEN s.expedidos = s.pedidos THEN 'C'
+                   WHEN s.expedidos > 0 OR s.itens_exp > 0 THEN 'E'
+                   ELSE 'L' END AS varchar)
+    FROM (SELECT pg_catalog.count(*) AS pedidos,
+                 pg_catalog.count(*) FILTER (WHERE COALESCE(pd.expedido, 0) = 1) AS expedidos,
+                 pg_catalog.count(*) FILTER (WHERE EXISTS (SELECT 1 FROM zanto_ven.item_pedido ip
+                                                            WHERE ip.sequencial_pedido = pd.sequencial_pedido
+                                                              AND ip.expedido = 1)) AS itens_exp
+            FROM zanto_ven.romaneios_pesagem(p_id_pesagem) l
+            JOIN zanto_ven.pedido pd ON pd.sequencial_romaneio = l.sequencial_romaneio
+           WHERE COALESCE(p_tara, 0) <> 0) AS s
+$$;
+
+-- The same for one weighing, for statements that call it as a value.
 CREATE OR REPLACE FUNCTION pkg_pesagem.status_veiculo(p_id_pesagem numeric, p_tara numeric)
 RETURNS varchar
-LANGUAGE plpgsql STABLE
+LANGUAGE sql STABLE
 AS $$
-DECLARE
-  v_pedidos    integer;
-  v_expedidos  integer;
-  v_itens_exp  integer;
-BEGIN
-  IF COALESCE(p_tara, 0) = 0 THEN
-    RETURN 'A';
-  END IF;
-  SELECT pg_catalog.count(*),
-         pg_catalog.count(*) FILTER (WHERE COALESCE(pd.expedido, 0) = 1),
-         pg_catalog.count(*) FILTER (WHERE EXISTS (SELECT 1 FROM zanto_ven.item_pedido ip
-                                                    WHERE ip.sequencial_pedido = pd.sequencial_pedido
-                                                      AND ip.expedido = 1))
-    INTO v_pedidos, v_expedidos, v_itens_exp
-    FROM zanto_ven.romaneios_pesagem(p_id_pesagem) l
-    JOIN zanto_ven.pedido pd ON pd.sequencial_romaneio = l.sequencial_romaneio;
-  IF v_pedidos = 0 THEN
-    RETURN 'L';
-  ELSIF v_expedidos = v_pedidos THEN
-    RETURN 'C';
-  ELSIF v_expedidos > 0 OR v_itens_exp > 0 THEN
-    RETURN 'E';
-  END IF;
-  RETURN 'L';
-END
+  SELECT s.status FROM pkg_pesagem.status_veiculo_pesagem(p_id_pesagem, p_tara) s
 $$;
 
 -- The numbers of the loading lists bound to the weighing, in ascending order, joined by ", ".

@@ -79,8 +79,8 @@ QString param(const char* field) { return QStringLiteral(":") + QuotedIdentifier
 const char* kActiveVehicleOfPlate =
     "v.ativo_inativo = 'A' AND replace(replace(v.numero_placa, ' ', ''), '-', '') = replace(p.placa, ' ', '')";
 
-// The select items of one branch; `tara` and `capacidade` are the vehicle's columns.
-QStringList branchItems(const QString& tara, const QString& capacidade)
+// The columns of a weighing in the list.
+QStringList selectItems()
 {
     return {
         QStringLiteral("SELECT p.id_pesagem AS \"Número Pesagem\","),
@@ -147,21 +147,21 @@ QStringList branchItems(const QString& tara, const QString& capacidade)
         QStringLiteral("                              WHERE r.id_pesagem = p.id_pesagem"),
         QStringLiteral("                                AND r.data_liberacao_peso IS NOT NULL)"),
         QStringLiteral("            THEN 1 ELSE 0 END AS \"EXISTE_DIVERGENCIA\","),
-        QStringLiteral("       %1 AS \"TARA_VEICULO\",").arg(tara),
-        QStringLiteral("       %1 AS \"CAPACIDADE_CARGA\",").arg(capacidade),
+        QStringLiteral("       e.tara_kg AS \"TARA_VEICULO\","),
+        QStringLiteral("       e.capacidade_carga AS \"CAPACIDADE_CARGA\","),
         QStringLiteral("       CASE WHEN EXISTS (SELECT 1 FROM zanto_pec.pesagem_item pi"),
         QStringLiteral("                          WHERE pi.id_pesagem = p.id_pesagem"),
         QStringLiteral("                            AND pi.data_saida IS NOT NULL AND pi.data_entrada IS NULL)"),
         QStringLiteral("            THEN 'Sim' ELSE 'Não' END AS \"PENDENTE_SAIDA\","),
         QStringLiteral("       CASE WHEN CAST(:SITUACAO AS varchar) IN ('P', 'C') AND c.confere_faturamento = 1"),
-        QStringLiteral("            THEN CASE pkg_pesagem.status_veiculo(p.id_pesagem, p.tara)"),
+        QStringLiteral("            THEN CASE (SELECT s.status FROM pkg_pesagem.status_veiculo_pesagem(p.id_pesagem, p.tara) s)"),
         QStringLiteral("                   WHEN 'A' THEN 'Aguardando Pesagem'"),
         QStringLiteral("                   WHEN 'L' THEN 'Liberado para Carregamento'"),
         QStringLiteral("                   WHEN 'E' THEN 'Em Carregamento'"),
         QStringLiteral("                   WHEN 'C' THEN 'Carregamento Concluído' END"),
         QStringLiteral("       END AS \"STATUS_VEICULO\","),
         QStringLiteral("       CASE WHEN CAST(:SITUACAO AS varchar) = 'F' AND c.confere_faturamento = 1"),
-        QStringLiteral("            THEN COALESCE(pkg_pesagem.peso_romaneio(p.id_pesagem), 0)"),
+        QStringLiteral("            THEN COALESCE((SELECT s.peso FROM pkg_pesagem.peso_romaneio_pesagem(p.id_pesagem) s), 0)"),
         QStringLiteral("            ELSE 0 END AS \"PESO_CARREGADO\","),
         QStringLiteral("       cv.data_saida AS \"DATA_SAIDA_CONTROLE\","),
         QStringLiteral("       cv.data_entrada AS \"DATA_ENTRADA_CONTROLE\","),
@@ -172,34 +172,30 @@ QStringList branchItems(const QString& tara, const QString& capacidade)
     };
 }
 
-QStringList branchSourceAndFilters(bool withVehicle)
+// Every weighing of the window once; the vehicle is the active one registered with its
+// plate, when there is one (its tare and capacity stay empty otherwise).
+QStringList sourceAndFilters()
 {
-    QStringList lines{
+    return {
         QStringLiteral("  FROM zanto_pec.pesagem p"),
         QStringLiteral("  JOIN zanto_pec.categoria_pesagem c ON c.id_categoria_pesagem = p.id_categoria_pesagem"),
         QStringLiteral("  LEFT JOIN zanto_pec.controle_veiculo cv"),
         QStringLiteral("         ON cv.sequencial_controle_veiculo = p.sequencial_controle_veiculo"),
+        QStringLiteral("  LEFT JOIN zanto_fro.equipamento e"),
+        QStringLiteral("    ON e.codigo_equipamento = (SELECT MAX(v.codigo_equipamento)"),
+        QStringLiteral("                                 FROM zanto_fro.equipamento v"),
+        QStringLiteral("                                WHERE %1)").arg(QLatin1String(kActiveVehicleOfPlate)),
+        QStringLiteral(" WHERE p.codigo_empresa = :CODIGO_EMPRESA"),
+        QStringLiteral("   AND p.data_criacao BETWEEN :DATA_INICIAL AND :DATA_FINAL"),
+        QStringLiteral("   AND p.id_categoria_pesagem = :CATEGORIA_PESAGEM"),
+        // A weight never taken may be stored as null: it counts as 0, so that every weighing
+        // is in exactly one of the three lists.
+        QStringLiteral("   AND ((CAST(:SITUACAO AS varchar) = 'P' AND COALESCE(p.cancelado, 0) <> 1"),
+        QStringLiteral("         AND (COALESCE(p.peso_bruto, 0) = 0 OR COALESCE(p.tara, 0) = 0))"),
+        QStringLiteral("     OR (CAST(:SITUACAO AS varchar) = 'F' AND COALESCE(p.cancelado, 0) <> 1"),
+        QStringLiteral("         AND COALESCE(p.peso_bruto, 0) <> 0 AND COALESCE(p.tara, 0) <> 0)"),
+        QStringLiteral("     OR (CAST(:SITUACAO AS varchar) = 'C' AND p.cancelado = 1))"),
     };
-    if (withVehicle) {
-        lines << QStringLiteral("  JOIN zanto_fro.equipamento e")
-              << QStringLiteral("    ON e.codigo_equipamento = (SELECT MAX(v.codigo_equipamento)")
-              << QStringLiteral("                                 FROM zanto_fro.equipamento v")
-              << QStringLiteral("                                WHERE %1)").arg(QLatin1String(kActiveVehicleOfPlate));
-    }
-    lines << QStringLiteral(" WHERE p.codigo_empresa = :CODIGO_EMPRESA")
-          << QStringLiteral("   AND p.data_criacao BETWEEN :DATA_INICIAL AND :DATA_FINAL")
-          << QStringLiteral("   AND p.id_categoria_pesagem = :CATEGORIA_PESAGEM");
-    if (!withVehicle)
-        lines << QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM zanto_fro.equipamento v WHERE %1)")
-                     .arg(QLatin1String(kActiveVehicleOfPlate));
-    // A weight never taken may be stored as null: it counts as 0, so that every weighing is
-    // in exactly one of the three lists.
-    lines << QStringLiteral("   AND ((CAST(:SITUACAO AS varchar) = 'P' AND COALESCE(p.cancelado, 0) <> 1")
-          << QStringLiteral("         AND (COALESCE(p.peso_bruto, 0) = 0 OR COALESCE(p.tara, 0) = 0))")
-          << QStringLiteral("     OR (CAST(:SITUACAO AS varchar) = 'F' AND COALESCE(p.cancelado, 0) <> 1")
-          << QStringLiteral("         AND COALESCE(p.peso_bruto, 0) <> 0 AND COALESCE(p.tara, 0) <> 0)")
-          << QStringLiteral("     OR (CAST(:SITUACAO AS varchar) = 'C' AND p.cancelado = 1))");
-    return lines;
 }
 
 } // namespace
@@ -222,11 +218,11 @@ QStringList MainTableSQL()
         QStringLiteral("            ELSE 0 END AS \"DIFERENCA_CARGA\""),
         QStringLiteral("  FROM ("),
     };
-    lines << branchItems(QStringLiteral("e.tara_kg"), QStringLiteral("e.capacidade_carga"))
-          << branchSourceAndFilters(true)
-          << QStringLiteral(" UNION ALL")
-          << branchItems(QStringLiteral("CAST(NULL AS numeric)"), QStringLiteral("CAST(NULL AS numeric)"))
-          << branchSourceAndFilters(false)
+    // OFFSET 0 keeps M a subquery of its own: each of its values (the loaded weight, the
+    // vehicle's status) is computed once per row, not again wherever the outer level uses it.
+    lines << selectItems()
+          << sourceAndFilters()
+          << QStringLiteral("OFFSET 0")
           << QStringLiteral("       ) M")
           << QStringLiteral(") X")
           << WhereMarker

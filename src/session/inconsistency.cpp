@@ -73,5 +73,5 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
     // Straight to the workstation's default printer, as the accounting team prints it.
     const auto report = CriaRelatorioInconsistencia(Q_Inconsistencia, Empresa, Periodo);
     QPrinter printer(QPrinter::HighResolution);
-    report->Build().Print(printer);
+    report->Print(printer);
 }

@@ -268,6 +268,24 @@ struct Report::Layout {
         return std::max(item.height, r.height() / k);
     }
 
+    // The font of each item, made once (a handler that changes the item's font gets a new one).
+    struct ItemFont {
+        QString family;
+        double size = 0;
+        bool bold = false, italic = false;
+        QFont font;
+    };
+    std::unordered_map<const ReportItem*, ItemFont> fonts;
+
+    const QFont& fontFor(const ReportItem& item)
+    {
+        ItemFont& f = fonts[&item];
+        if (f.family != item.fontFamily || f.size != item.fontSize || f.bold != item.bold || f.italic != item.italic
+            || f.size == 0)
+            f = ItemFont{item.fontFamily, item.fontSize, item.bold, item.italic, fontOf(item)};
+        return f.font;
+    }
+
     const QFontMetricsF& metricsOf(const ReportItem& item)
     {
         auto it = metrics.find(&item);
@@ -409,7 +427,7 @@ struct Report::Layout {
                 s.text = textOf(band, item, row);
                 if (s.text.isEmpty() && !item.background.isValid())
                     continue;
-                s.font = fontOf(item);
+                s.font = fontFor(item);
                 s.flags = int(item.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
                 s.rect = box;
                 if (item.wordWrap) {
@@ -472,6 +490,9 @@ struct Report::Layout {
         y += h;
     }
 
+    // When set, each finished page goes here and leaves the document.
+    std::function<void(const ReportPageContent&)> sink;
+
     void beginPage()
     {
         doc.pages.emplace_back();
@@ -493,6 +514,10 @@ struct Report::Layout {
             if (report.BeforeBandPrint)
                 report.BeforeBandPrint(report, *f);
             place(*f, bottom - f->height, f->height, -1);
+        }
+        if (sink) {
+            sink(doc.pages.back());
+            doc.pages.pop_back();
         }
     }
 
@@ -540,4 +565,32 @@ ReportDocument Report::Build()
     layout.doc.orientation = orientation;
     layout.run();
     return std::move(layout.doc);
+}
+
+void Report::stream(const std::function<std::unique_ptr<ReportPageStream>(const ReportDocument&)>& open)
+{
+    if (BeforePrint)
+        BeforePrint(*this);
+    Layout layout(*this);
+    layout.doc.title = DocumentTitle();
+    layout.doc.pageSize = pageSize;
+    layout.doc.orientation = orientation;
+    const std::unique_ptr<ReportPageStream> out = open(layout.doc);
+    layout.sink = [&out](const ReportPageContent& page) { out->Add(page); };
+    layout.run();
+    out->Finish();
+}
+
+void Report::SavePdf(const QString& fileName)
+{
+    stream([&](const ReportDocument& doc) {
+        return std::make_unique<ReportPageStream>(fileName, doc.title, doc.Layout());
+    });
+}
+
+void Report::Print(QPrinter& printer)
+{
+    stream([&](const ReportDocument& doc) {
+        return std::make_unique<ReportPageStream>(printer, doc.title, doc.Layout());
+    });
 }

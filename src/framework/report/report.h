@@ -16,6 +16,8 @@
 #include <vector>
 
 class Query;
+class QPrinter;
+class ReportPageStream;
 
 // The rows a report prints. Field texts are the data set's own display texts unless the
 // item gives a display format.
@@ -135,12 +137,17 @@ public:
 
     // Lays the report out into pages; the document no longer depends on the report.
     ReportDocument Build();
+    // Lays the report out and paints each page as soon as it is laid out, so that a report
+    // of any length holds one page at a time. Raise Error as ReportDocument's do.
+    void SavePdf(const QString& fileName);
+    void Print(QPrinter& printer);
 
     // The title the document carries (the PDF's title, the print job's name): `title`.
     virtual QString DocumentTitle() const { return title; }
 
 private:
     struct Layout;
+    void stream(const std::function<std::unique_ptr<ReportPageStream>(const ReportDocument&)>& open);
     std::vector<std::unique_ptr<ReportBand>> bands_;
     std::shared_ptr<ReportDataSource> data_;
     QDateTime printTime_;

@@ -84,12 +84,3 @@ void TF_Relatorio_Default5::Preview(QWidget* parent)
     preview.Execute(*this);
 }
 
-void TF_Relatorio_Default5::SavePdf(const QString& fileName)
-{
-    Build().SavePdf(fileName);
-}
-
-void TF_Relatorio_Default5::Print(QPrinter& printer)
-{
-    Build().Print(printer);
-}

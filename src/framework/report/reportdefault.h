@@ -40,10 +40,9 @@ public:
     virtual void QuickRepBeforePrint();
     virtual void QRBand2BeforePrint();
 
-    // The on-screen preview (modal); the user prints or saves as PDF from there.
+    // The on-screen preview (modal); the user prints or saves as PDF from there. SavePdf
+    // and Print (of Report) go straight to the file or the printer.
     void Preview(QWidget* parent = nullptr);
-    void SavePdf(const QString& fileName);
-    void Print(QPrinter& printer);
 
     // The title printed in the page header (QRLabel1) once the caller has given one; else
     // `title`.

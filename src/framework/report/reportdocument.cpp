@@ -33,12 +33,10 @@ QRectF scaled(const QRectF& r, double k)
 }
 }  // namespace
 
-void ReportDocument::PaintPage(QPainter& painter, int page, double k) const
+void PaintReportPage(QPainter& painter, const ReportPageContent& page, double k)
 {
-    if (page < 0 || page >= PageCount())
-        return;
     painter.save();
-    for (const ReportStep& s : pages[size_t(page)].steps) {
+    for (const ReportStep& s : page.steps) {
         switch (s.kind) {
         case ReportStep::Text: {
             if (s.fill.isValid())
@@ -84,25 +82,25 @@ void ReportDocument::PaintPage(QPainter& painter, int page, double k) const
     painter.restore();
 }
 
-void ReportDocument::Print(QPrinter& printer) const
+void ReportDocument::PaintPage(QPainter& painter, int page, double k) const
 {
-    printer.setFullPage(true);
-    printer.setPageLayout(Layout());
-    if (!title.isEmpty())
-        printer.setDocName(title);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw Error(QStringLiteral("Não foi possível iniciar a impressão."));
-    const double k = printer.resolution() / ReportUnitsPerInch;
-    for (int p = 0; p < PageCount(); ++p) {
-        if (p > 0)
-            printer.newPage();
-        PaintPage(painter, p, k);
-    }
-    painter.end();
+    if (page >= 0 && page < PageCount())
+        PaintReportPage(painter, pages[size_t(page)], k);
 }
 
-void ReportDocument::SavePdf(const QString& fileName) const
+struct ReportPageStream::Impl {
+    std::unique_ptr<QPdfWriter> writer;  // a PDF file; else the printer below
+    QPrinter* printer = nullptr;
+    QPagedPaintDevice* device = nullptr;
+    QString fileName;
+    QPainter painter;
+    double k = 1;
+    int pages = 0;
+    bool finished = false;
+};
+
+ReportPageStream::ReportPageStream(const QString& fileName, const QString& title, const QPageLayout& layout)
+    : d(std::make_unique<Impl>())
 {
     {
         // Find out before QPdfWriter quietly fails.
@@ -110,20 +108,66 @@ void ReportDocument::SavePdf(const QString& fileName) const
         if (!probe.open(QIODevice::WriteOnly))
             throw Error(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(fileName, probe.errorString()));
     }
-    QPdfWriter writer(fileName);
-    writer.setResolution(1200);
-    writer.setPageLayout(Layout());
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Balancao"));
-    QPainter painter;
-    if (!painter.begin(&writer))
+    d->fileName = fileName;
+    d->writer = std::make_unique<QPdfWriter>(fileName);
+    d->writer->setResolution(1200);
+    d->writer->setPageLayout(layout);
+    d->writer->setTitle(title);
+    d->writer->setCreator(QStringLiteral("Balancao"));
+    d->device = d->writer.get();
+    if (!d->painter.begin(d->writer.get()))
         throw Error(QStringLiteral("Não foi possível gravar \"%1\".").arg(fileName));
-    const double k = writer.resolution() / ReportUnitsPerInch;
-    for (int p = 0; p < PageCount(); ++p) {
-        if (p > 0)
-            writer.newPage();
-        PaintPage(painter, p, k);
-    }
-    if (!painter.end())
-        throw Error(QStringLiteral("Não foi possível gravar \"%1\".").arg(fileName));
+    d->k = d->writer->resolution() / ReportUnitsPerInch;
+}
+
+ReportPageStream::ReportPageStream(QPrinter& printer, const QString& title, const QPageLayout& layout)
+    : d(std::make_unique<Impl>())
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(layout);
+    if (!title.isEmpty())
+        printer.setDocName(title);
+    d->printer = &printer;
+    d->device = &printer;
+    if (!d->painter.begin(&printer))
+        throw Error(QStringLiteral("Não foi possível iniciar a impressão."));
+    d->k = printer.resolution() / ReportUnitsPerInch;
+}
+
+ReportPageStream::~ReportPageStream()
+{
+    if (d->painter.isActive())
+        d->painter.end();
+}
+
+void ReportPageStream::Add(const ReportPageContent& page)
+{
+    if (d->pages++ > 0)
+        d->device->newPage();
+    PaintReportPage(d->painter, page, d->k);
+}
+
+void ReportPageStream::Finish()
+{
+    if (d->finished)
+        return;
+    d->finished = true;
+    if (!d->painter.end() && d->writer)
+        throw Error(QStringLiteral("Não foi possível gravar \"%1\".").arg(d->fileName));
+}
+
+void ReportDocument::Print(QPrinter& printer) const
+{
+    ReportPageStream stream(printer, title, Layout());
+    for (const ReportPageContent& page : pages)
+        stream.Add(page);
+    stream.Finish();
+}
+
+void ReportDocument::SavePdf(const QString& fileName) const
+{
+    ReportPageStream stream(fileName, title, Layout());
+    for (const ReportPageContent& page : pages)
+        stream.Add(page);
+    stream.Finish();
 }

@@ -10,6 +10,7 @@
 #include <QPageSize>
 #include <QRectF>
 #include <QString>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -39,6 +40,30 @@ struct ReportStep {
 
 struct ReportPageContent {
     std::vector<ReportStep> steps;
+};
+
+// Draws the steps of one page with `unitScale` device pixels per report unit.
+void PaintReportPage(QPainter& painter, const ReportPageContent& page, double unitScale);
+
+// Paints pages onto a PDF file or a printer one at a time, as they come: a document of any
+// length is drawn without holding more than the page at hand.
+class ReportPageStream {
+public:
+    // Raises Error when the file cannot be written.
+    ReportPageStream(const QString& pdfFileName, const QString& title, const QPageLayout& layout);
+    // Sets the printer's page; raises Error when printing cannot start.
+    ReportPageStream(QPrinter& printer, const QString& title, const QPageLayout& layout);
+    ~ReportPageStream();
+    ReportPageStream(const ReportPageStream&) = delete;
+    ReportPageStream& operator=(const ReportPageStream&) = delete;
+
+    void Add(const ReportPageContent& page);
+    // Ends the document; raises Error when the file could not be written.
+    void Finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 class ReportDocument {

@@ -120,6 +120,31 @@ TEST_F(ReportTest, WrappedTextGrowsItsLineAndRightAlignmentEndsAtTheItemsEdge)
     EXPECT_NEAR(right->xMax, UnitsToPoints(MmToUnits(10) + 700), 2.0);
 }
 
+// Written page by page (no whole document held) the file has the same pages, each with the
+// same text, as the built document: page breaks, wrapped rows, footers and summary.
+TEST_F(ReportTest, PagedPdfHasTheSamePagesAsTheBuiltDocument)
+{
+    QStringList texts;
+    for (int i = 0; i < 200; ++i)
+        texts << (i % 7 == 0 ? QStringLiteral("alfa beta gama delta epsilon zeta eta theta iota kappa %1").arg(i)
+                             : QStringLiteral("x%1").arg(i));
+    Report built;
+    define(built, texts);
+    const ReportDocument doc = built.Build();
+    ASSERT_GT(doc.PageCount(), 2);
+    doc.SavePdf(pdf("built.pdf"));
+
+    Report paged;
+    define(paged, texts);
+    paged.SavePdf(pdf("paged.pdf"));
+
+    const QStringList expected = PdfPages(pdf("built.pdf"));
+    const QStringList got = PdfPages(pdf("paged.pdf"));
+    ASSERT_EQ(got.size(), doc.PageCount());
+    for (int p = 0; p < got.size(); ++p)
+        EXPECT_EQ(got.at(p), expected.at(p)) << "page " << p + 1;
+}
+
 TEST(ReportFont, ArialIsDrawnWithLiberationSans)
 {
     EXPECT_EQ(QFontInfo(ReportFont(QStringLiteral("Arial"), 10)).family(), QStringLiteral("Liberation Sans"));
@@ -131,6 +156,7 @@ TEST_F(ReportTest, UnwritablePdfRaises)
     Report r;
     define(r, {});
     EXPECT_THROW(r.Build().SavePdf(dir.filePath(QStringLiteral("no/such/folder/x.pdf"))), Error);
+    EXPECT_THROW(r.SavePdf(dir.filePath(QStringLiteral("no/such/folder/y.pdf"))), Error);
 }
 
 TEST_F(ReportTest, DefaultReportFetchesTheLogoOnceAndIgnoresAFailure)

@@ -18,6 +18,7 @@
 #include <libpq-fe.h>
 
 #include <poll.h>
+#include <time.h>
 
 #include <charconv>
 #include <algorithm>
@@ -208,6 +209,21 @@ QVariant convert(Conv conv, const char* s, int len, PGresult* res)
     return QVariant();
 }
 
+// Without TZ, glibc looks at /etc/localtime again (stat calls) on every local-time
+// conversion, and a local QDateTime costs one or two of those: reading a list's timestamps
+// spent more time there than in everything else. TZ naming that same file makes glibc keep
+// the zone it has read, so the zone is read once per process. A TZ already set is left alone.
+void keepLocalTimeZone()
+{
+    static const bool kept = [] {
+        if (!qEnvironmentVariableIsSet("TZ"))
+            qputenv("TZ", ":/etc/localtime");
+        ::tzset();
+        return true;
+    }();
+    Q_UNUSED(kept);
+}
+
 // A parameter as libpq takes it: text (format 0), or the raw bytes of a byte array (format 1).
 struct ParamText {
     QByteArray data;
@@ -247,7 +263,7 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 // The result kept whole; a row is converted when the record set first needs it.
 class LibpqRows : public RowSource {
 public:
-    explicit LibpqRows(Result r) : result(std::move(r)) {}
+    explicit LibpqRows(Result r) : result(std::move(r)) { keepLocalTimeZone(); }
     void ConvertRow(int row, std::vector<QVariant>& out, size_t width) const override
     {
         const int fields = int(convs.size());

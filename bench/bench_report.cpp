@@ -11,6 +11,7 @@
 //   bench_report --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //   bench_report --peak=listing [rows]     peak resident memory of one listing PDF
 //   bench_report --peak=painter [rows]     the same for the bare painter loop
+//   bench_report --peak=built [rows]       the same for the whole document built first
 #include "framework/report/listing.h"
 #include "screens/balancarelatorio.h"
 #include "weighing/maintable.h"
@@ -231,6 +232,11 @@ int main(int argc, char** argv)
         const QString file = dir.filePath(QStringLiteral("peak.pdf"));
         if (what == QLatin1String("listing"))
             listingToPdf(file, rows);
+        else if (what == QLatin1String("built")) {
+            TF_Listagem5 listing;  // the whole document first, as the preview has it
+            setUpListing(listing, rows);
+            listing.Build().SavePdf(file);
+        }
         else if (what == QLatin1String("painter"))
             painterToPdf(file, rows);
         else

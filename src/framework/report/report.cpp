@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QRawFont>
 #include <algorithm>
 #include <unordered_map>
 
@@ -286,6 +287,43 @@ struct Report::Layout {
         return f.font;
     }
 
+    // The item's font as raw glyphs at the measuring resolution, for a quick width.
+    std::unordered_map<const ReportItem*, QRawFont> rawFonts;
+    std::vector<quint32> glyphs;
+    std::vector<QPointF> advances;
+
+    // True when `text` clearly fits the item's width on one line, from the glyphs' own
+    // advances without shaping the text: shaping (kerning is off) changes a Latin line's
+    // width far less than the margin kept here. Anything closer is measured exactly.
+    bool surelyFits(const ReportItem& item, const QString& text)
+    {
+        auto it = rawFonts.find(&item);
+        if (it == rawFonts.end()) {
+            QRawFont raw = QRawFont::fromFont(fontOf(item));
+            if (raw.isValid())
+                raw.setPixelSize(item.fontSize * MeasureDpi / 72.0);
+            it = rawFonts.emplace(&item, raw).first;
+        }
+        const QRawFont& raw = it->second;
+        if (!raw.isValid() || text.isEmpty())
+            return false;
+        int count = int(text.size());
+        glyphs.resize(size_t(count));
+        advances.resize(size_t(count));
+        if (!raw.glyphIndexesForChars(text.constData(), count, glyphs.data(), &count))
+            return false;
+        if (!raw.advancesForGlyphIndexes(glyphs.data(), advances.data(), count, QRawFont::UseDesignMetrics))
+            return false;
+        double width = 0;
+        for (int i = 0; i < count; ++i) {
+            if (glyphs[size_t(i)] == 0)  // not in the font: drawn with another one
+                return false;
+            width += advances[size_t(i)].x();
+        }
+        constexpr double margin = 0.9;
+        return width / (MeasureDpi / ReportUnitsPerInch) <= item.width * margin;
+    }
+
     const QFontMetricsF& metricsOf(const ReportItem& item)
     {
         auto it = metrics.find(&item);
@@ -322,7 +360,7 @@ struct Report::Layout {
         out.lineHeight = m.lineSpacing() / k;
         if (!raw.contains(QLatin1Char('\n')) && !raw.contains(QLatin1Char('\r'))) {
             out.text = raw;
-            if (m.horizontalAdvance(raw) / k <= item.width)
+            if (surelyFits(item, raw) || m.horizontalAdvance(raw) / k <= item.width)
                 return out;
         }
         QStringList lines = raw.split(QLatin1Char('\n'));

@@ -36,17 +36,30 @@ QRectF scaled(const QRectF& r, double k)
 void PaintReportPage(QPainter& painter, const ReportPageContent& page, double k)
 {
     painter.save();
+    // Consecutive texts mostly share font and colour: the painter's state changes only when
+    // they differ (setting it again is not free on a PDF).
+    bool textState = false;
+    QFont font;
+    QColor color;
     for (const ReportStep& s : page.steps) {
         switch (s.kind) {
         case ReportStep::Text: {
             if (s.fill.isValid())
                 painter.fillRect(scaled(s.rect, k), s.fill);
-            painter.setFont(s.font);
-            painter.setPen(s.color);
+            if (!textState || !(font == s.font)) {
+                painter.setFont(s.font);
+                font = s.font;
+            }
+            if (!textState || color != s.color) {
+                painter.setPen(s.color);
+                color = s.color;
+            }
+            textState = true;
             painter.drawText(scaled(s.rect, k), s.flags, s.text);
             break;
         }
         case ReportStep::Line: {
+            textState = false;
             QPen pen(s.color);
             pen.setWidthF(s.penWidth * k);
             painter.setPen(pen);
@@ -57,6 +70,7 @@ void PaintReportPage(QPainter& painter, const ReportPageContent& page, double k)
             if (s.fill.isValid())
                 painter.fillRect(scaled(s.rect, k), s.fill);
             if (s.penWidth > 0) {
+                textState = false;
                 QPen pen(s.color);
                 pen.setWidthF(s.penWidth * k);
                 painter.setPen(pen);

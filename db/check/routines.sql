@@ -41,6 +41,7 @@ CALL pkg_zanto.set_empresa(NULL);
 SELECT pg_temp.afirma(pkg_zanto.get_empresa() = 1, 'set_empresa(null) gives the default');
 CALL zanto.set_nls_parameters();
 SELECT pg_temp.afirma(current_setting('datestyle') = 'ISO, DMY', 'datestyle');
+SELECT pg_temp.afirma(current_setting('jit') = 'off', 'no JIT compilation for the module''s statements');
 SELECT pg_temp.afirma(pkg_zanto.get_no_insert() IS NULL AND pkg_zanto.get_no_delete() IS NULL,
                       'no permission row: allowed');
 SELECT pg_temp.afirma(zanto.permissao_empresa(1) = 1, 'a superuser may use every company');
@@ -70,6 +71,11 @@ UPDATE zanto_ven.pedido SET expedido = 1 WHERE sequencial_pedido = 80002;
 SELECT pg_temp.afirma(pkg_pesagem.status_veiculo(800101, 9000) = 'C', 'all dispatched: C');
 SELECT pg_temp.afirma(pkg_pesagem.peso_romaneio(800101) = 1330, 'child lists count');
 SELECT pg_temp.afirma(pkg_pesagem.status_veiculo(800101, NULL) = 'A', 'null tare: A');
+-- A child list bound to the weighing as well is still one list.
+UPDATE zanto_ven.romaneio SET id_pesagem = 800101 WHERE sequencial_romaneio = 80011;
+SELECT pg_temp.afirma((SELECT count(*) FROM zanto_ven.romaneios_pesagem(800101)) = 3, 'three lists, each once');
+SELECT pg_temp.afirma(pkg_pesagem.peso_romaneio(800101) = 1330, 'a child list bound too counts once');
+UPDATE zanto_ven.romaneio SET id_pesagem = NULL WHERE sequencial_romaneio = 80011;
 
 -- Error messages, from real failures.
 SELECT pg_temp.afirma(pkg_erro.mensagem_erro(e.texto) = e.esperado,

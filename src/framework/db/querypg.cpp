@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLocale>
 #include <QSocketNotifier>
@@ -334,20 +335,35 @@ void waitForAnswer(PGconn* conn)
         return;
     const bool mayLoop = QCoreApplication::instance() &&
                          QThread::currentThread() == QCoreApplication::instance()->thread();
-    bool first = true;
+    // While the answer keeps arriving (a result of thousands of rows comes in many reads),
+    // the thread reads on without an event loop per read, for at most the same span as the
+    // first wait since the events last ran; a socket that falls silent (a lock wait) hands
+    // over to the event loop.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    bool arriving = true;
     while (true) {
         if (!PQconsumeInput(conn) || !PQisBusy(conn))
             return;
-        if (first || !mayLoop) {
-            pollReadable(socket, first ? WaitBeforeEventLoopMs : EventLoopSliceMs);
-            first = false;
+        if (!mayLoop) {
+            pollReadable(socket, EventLoopSliceMs);
+            continue;
+        }
+        const qint64 left = WaitBeforeEventLoopMs - sinceEvents.elapsed();
+        if (arriving && left > 0) {
+            arriving = pollReadable(socket, int(left));
             continue;
         }
         QEventLoop loop;
         QSocketNotifier notifier(qintptr(socket), QSocketNotifier::Read);
-        QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+        QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
+            arriving = true;
+            loop.quit();
+        });
+        arriving = false;
         QTimer::singleShot(EventLoopSliceMs, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        sinceEvents.restart();
     }
 }
 

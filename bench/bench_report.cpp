@@ -139,25 +139,19 @@ void painterToPdf(const QString& file, int rows)
     }
 }
 
-void BM_ListingToPdfPaged(benchmark::State& state)
+// A 100 000-row PDF through `write` (the listing page by page, or the bare painter loop).
+void BM_RowsToPdf(benchmark::State& state, void (*write)(const QString&, int))
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("listing.pdf"));
+    const QString file = dir.filePath(QStringLiteral("rows.pdf"));
     for (auto _ : state)
-        listingToPdf(file, int(state.range(0)));
+        write(file, int(state.range(0)));
     state.counters["pdf_kib"] = double(QFile(file).size()) / 1024.0;
 }
-BENCHMARK(BM_ListingToPdfPaged)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-
-void BM_BarePainterToPdf(benchmark::State& state)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("painter.pdf"));
-    for (auto _ : state)
-        painterToPdf(file, int(state.range(0)));
-    state.counters["pdf_kib"] = double(QFile(file).size()) / 1024.0;
-}
-BENCHMARK(BM_BarePainterToPdf)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_RowsToPdf, ListingPaged, listingToPdf)->Arg(100000)->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_RowsToPdf, BarePainter, painterToPdf)->Arg(100000)->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Weighing-list rows as the list shows them; every tenth observation wraps onto two lines.
 class WeighingRows : public ReportDataSource {

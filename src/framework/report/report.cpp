@@ -211,6 +211,9 @@ struct Report::Layout {
         top = MmToUnits(r.marginTop);
         bottom = r.PageHeight() - MmToUnits(r.marginBottom);
         width = r.BandWidth();
+        doc.title = r.DocumentTitle();
+        doc.pageSize = r.pageSize;
+        doc.orientation = r.orientation;
     }
 
     QString textOf(const ReportItem& item, int row) const
@@ -598,9 +601,6 @@ ReportDocument Report::Build()
     if (BeforePrint)
         BeforePrint(*this);
     Layout layout(*this);
-    layout.doc.title = DocumentTitle();
-    layout.doc.pageSize = pageSize;
-    layout.doc.orientation = orientation;
     layout.run();
     return std::move(layout.doc);
 }
@@ -610,9 +610,6 @@ void Report::stream(const std::function<std::unique_ptr<ReportPageStream>(const 
     if (BeforePrint)
         BeforePrint(*this);
     Layout layout(*this);
-    layout.doc.title = DocumentTitle();
-    layout.doc.pageSize = pageSize;
-    layout.doc.orientation = orientation;
     const std::unique_ptr<ReportPageStream> out = open(layout.doc);
     layout.sink = [&out](const ReportPageContent& page) { out->Add(page); };
     layout.run();

@@ -4,6 +4,8 @@
 // typed on standard input or written into a control FIFO (--controle), which is how the demo
 // is driven while the weighing list runs (scripts/sim).
 #include "linhas_simulador.h"
+#include "scale/monitorindicador.h"
+#include "scale/presetsindicador.h"
 #include "scale/simulador.h"
 
 #include <QCommandLineParser>
@@ -34,27 +36,6 @@ void Dizer(const QString& texto)
 {
     std::fprintf(stderr, "balanca-sim: %s\n", texto.toLocal8Bit().constData());
     std::exit(2);
-}
-
-QString Visivel(const QByteArray& leitura)
-{
-    QString s;
-    for (char c : leitura) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u == 2)
-            s += QStringLiteral("<STX>");
-        else if (u == 3)
-            s += QStringLiteral("<ETX>");
-        else if (u == '\r')
-            s += QStringLiteral("<CR>");
-        else if (u == '\n')
-            s += QStringLiteral("<LF>");
-        else if (u < 0x20 || u >= 0x7F)
-            s += QStringLiteral("<%1>").arg(u, 2, 16, QLatin1Char('0'));
-        else
-            s += QLatin1Char(c);
-    }
-    return s;
 }
 
 class Simulador : public QObject {
@@ -142,7 +123,7 @@ private:
         if (serial)
             serial->Enviar(leitura);
         if (verboso)
-            Dizer(Visivel(leitura));
+            Dizer(BytesImprimiveis(leitura));
     }
 
     void LerEntrada(int fd, QSocketNotifier* entrada, QByteArray& pendente_)
@@ -268,8 +249,16 @@ int main(int argc, char** argv)
     const QCommandLineOption oSerial(QStringLiteral("serial"), QStringLiteral("Cria a linha serial (pseudo-terminal) e mostra seu nome."));
     const QCommandLineOption oLink(QStringLiteral("link"), QStringLiteral("Cria um link simbólico para a linha serial (implica --serial)."),
                                    QStringLiteral("caminho"));
-    const QCommandLineOption oFormato(QStringLiteral("formato"), QStringLiteral("toledo ou generico."),
+    const QCommandLineOption oFormato(QStringLiteral("formato"), QStringLiteral("toledo, st-gs ou generico."),
                                       QStringLiteral("formato"), QStringLiteral("toledo"));
+    QStringList idsPresets;
+    for (const PresetIndicador& p : PresetsIndicador())
+        idsPresets << p.id;
+    const QCommandLineOption oPreset(QStringLiteral("preset"),
+                                     QStringLiteral("Fala o formato de um indicador pronto (%1); substitui --formato, "
+                                                    "--modelo, --estavel, --movimento e --kg.")
+                                         .arg(idsPresets.join(QStringLiteral(", "))),
+                                     QStringLiteral("nome"));
     const QCommandLineOption oModelo(QStringLiteral("modelo"),
                                      QStringLiteral("Leiaute genérico: {P<n>} peso com zeros, {B<n>} peso com brancos, "
                                                     "{T<n>} tara, {S} estabilidade, {STX} {ETX} {CR} {LF}."),
@@ -294,7 +283,7 @@ int main(int argc, char** argv)
                                        QStringLiteral("FIFO de comandos (criado se não existir): echo 'peso 18340' > FIFO."),
                                        QStringLiteral("caminho"));
     const QCommandLineOption oVerboso(QStringLiteral("verboso"), QStringLiteral("Mostra cada leitura enviada."));
-    op.addOptions({oTcp, oSemTcp, oSerial, oLink, oFormato, oModelo, oEstavel, oMovimento, oChecksum, oKg, oDecimais, oFps,
+    op.addOptions({oTcp, oSemTcp, oSerial, oLink, oFormato, oPreset, oModelo, oEstavel, oMovimento, oChecksum, oKg, oDecimais, oFps,
                    oRuido, oResolucao, oSemente, oManual, oControle, oVerboso});
     op.process(app);
 
@@ -310,8 +299,10 @@ int main(int argc, char** argv)
     const QString formato = op.value(oFormato).toLower();
     if (formato == QLatin1String("generico") || formato == QLatin1String("genérico"))
         sim.formato.tipo = FormatoLeitura::Tipo::Generico;
+    else if (formato == QLatin1String("st-gs"))
+        sim.formato.tipo = FormatoLeitura::Tipo::StGs;
     else if (formato != QLatin1String("toledo"))
-        Falhar(QStringLiteral("formato desconhecido: %1 (toledo ou generico)").arg(op.value(oFormato)));
+        Falhar(QStringLiteral("formato desconhecido: %1 (toledo, st-gs ou generico)").arg(op.value(oFormato)));
     sim.formato.modelo = op.value(oModelo);
     if (sim.formato.tipo == FormatoLeitura::Tipo::Generico)
         if (auto erro = ErroNoModelo(sim.formato.modelo))
@@ -320,8 +311,14 @@ int main(int argc, char** argv)
         Falhar(QStringLiteral("--estavel e --movimento levam um caractere cada"));
     sim.formato.caracterEstavel = op.value(oEstavel).front();
     sim.formato.caracterMovimento = op.value(oMovimento).front();
-    sim.formato.checksum = op.isSet(oChecksum);
     sim.formato.bitKg = op.isSet(oKg);
+    if (op.isSet(oPreset)) {
+        const PresetIndicador* preset = PresetPorId(op.value(oPreset));
+        if (!preset)
+            Falhar(QStringLiteral("preset desconhecido: %1 (%2)").arg(op.value(oPreset), idsPresets.join(QStringLiteral(", "))));
+        sim.formato = preset->simulador;
+    }
+    sim.formato.checksum = op.isSet(oChecksum);
     sim.formato.casasDecimais = int(numero(oDecimais, 0));
     sim.cenario = CenarioCaminhao(quint32(numero(oSemente, 0)), numero(oRuido, 0), numero(oResolucao, 0.001));
     sim.verboso = op.isSet(oVerboso);
@@ -376,7 +373,10 @@ int main(int argc, char** argv)
         Dizer(QStringLiteral("controle %1").arg(op.value(oControle)));
     }
     Dizer(QStringLiteral("%1, %2 leituras por segundo, %3")
-              .arg(sim.formato.tipo == FormatoLeitura::Tipo::Toledo ? QStringLiteral("Toledo") : QStringLiteral("genérico"))
+              .arg(op.isSet(oPreset) ? op.value(oPreset)
+                   : sim.formato.tipo == FormatoLeitura::Tipo::Toledo ? QStringLiteral("Toledo")
+                   : sim.formato.tipo == FormatoLeitura::Tipo::StGs ? QStringLiteral("ST,GS")
+                                                                     : QStringLiteral("genérico"))
               .arg(op.value(oFps))
               .arg(sim.manual ? QStringLiteral("peso manual %1 kg").arg(sim.pesoManual) : QStringLiteral("cenário do caminhão")));
     return app.exec();

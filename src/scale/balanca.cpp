@@ -1,5 +1,7 @@
 #include "scale/balanca.h"
 
+#include "scale/periferico.h"
+
 #include "scale/textos.h"
 
 #include <QVarLengthArray>
@@ -96,4 +98,15 @@ void TBalanca::processarString(QStringView stringBalanca) noexcept
     FPesoAnterior = FPeso;
     FPesoEstavelAnterior = FPesoEstavel;
     FStringProcessada = true;
+}
+
+void ConfigurarParser(TBalanca& b, const TParametrizacaoPeriferico& p)
+{
+    b.PosicaoCaracterEstabilizacao = qint16(p.PosicoesInicioEstab);
+    b.CaracterPesoEstavel = p.CaracterEstab;
+    b.PosicaoInicioPeso = qint16(p.PosicoesInicioPeso);
+    b.TamanhoPeso = qint16(p.TamanhoString);
+    b.CasasDecimaisPeso = qint16(p.NumeroDecimais);
+    b.UtilizaEstabilizacaoBalanca = qint16(p.UtilizaEstabilizacaoBalanca);
+    b.QuantidadeVerificacoesPeso = qint16(p.QuantidadeVerificacaoPeso);
 }

@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <optional>
 
+struct TParametrizacaoPeriferico;
+
 class TBalanca {
 public:
     TBalanca();
@@ -58,3 +60,7 @@ private:
     bool FPesoEstavelAnterior = false;
     bool FPesoLegivel = false;
 };
+
+// The form's configuration of its parser: the seven settings from the scale configuration
+// (the 32-bit values stored into the 16-bit settings).
+void ConfigurarParser(TBalanca& b, const TParametrizacaoPeriferico& p);

@@ -9,15 +9,6 @@
 #include <QFrame>
 #include <QLabel>
 
-namespace {
-
-QString Caractere(int codigo)
-{
-    return codigo > 0 && codigo <= 0xFF ? QString(QChar(char16_t(codigo))) : QString();
-}
-
-} // namespace
-
 TCapturaBalanca::TCapturaBalanca(Formulario tipo, QWidget* pai, QObject* parent)
     : QObject(parent), tipo_(tipo), visor_(pai)
 {
@@ -58,6 +49,19 @@ void TCapturaBalanca::DefinirParametrizacao(const TParametrizacaoPeriferico& par
     parametros_ = parametros;
 }
 
+qint64 TCapturaBalanca::EstavelHaMs() const
+{
+    return estado_ == EstadoBalanca::Estavel && estavelDesde_.isValid() ? estavelDesde_.elapsed() : 0;
+}
+
+void TCapturaBalanca::AplicarParametrizacao(const TParametrizacaoPeriferico& parametros)
+{
+    parametros_ = parametros;
+    ConfigurarObjBalanca();
+    DefinirDelimitadores();
+    LimparEntrada();
+}
+
 std::optional<double> TCapturaBalanca::PesoAtual() const
 {
     if (estado_ != EstadoBalanca::Estavel || Numero <= 0)
@@ -72,7 +76,7 @@ bool TCapturaBalanca::Serial() const
 
 bool TCapturaBalanca::ChecksumToledo() const
 {
-    return parametros_.Balanca == QLatin1String("TOLEDO") && parametros_.CaracterFim == '\r';
+    return UsaChecksumToledo(parametros_);
 }
 
 void TCapturaBalanca::ExibirFormularioPesagem()
@@ -198,19 +202,13 @@ void TCapturaBalanca::ConfigurarObjBalanca()
 {
     if (parametros_.TipoRotinaBalanca != QLatin1String("G"))
         return;
-    objBalanca.PosicaoCaracterEstabilizacao = qint16(parametros_.PosicoesInicioEstab);
-    objBalanca.CaracterPesoEstavel = parametros_.CaracterEstab;
-    objBalanca.PosicaoInicioPeso = qint16(parametros_.PosicoesInicioPeso);
-    objBalanca.TamanhoPeso = qint16(parametros_.TamanhoString);
-    objBalanca.CasasDecimaisPeso = qint16(parametros_.NumeroDecimais);
-    objBalanca.UtilizaEstabilizacaoBalanca = qint16(parametros_.UtilizaEstabilizacaoBalanca);
-    objBalanca.QuantidadeVerificacoesPeso = qint16(parametros_.QuantidadeVerificacaoPeso);
+    ConfigurarParser(objBalanca, parametros_);
 }
 
 void TCapturaBalanca::DefinirDelimitadores()
 {
-    const QString inicio = Caractere(parametros_.CaracterInicio);
-    const QString fim = Caractere(parametros_.CaracterFim);
+    const QString inicio = CaractereDelimitador(parametros_.CaracterInicio);
+    const QString fim = CaractereDelimitador(parametros_.CaracterFim);
     comDataPacket_->DefinirStartString(inicio);
     comDataPacket_->DefinirStopString(fim);
     framerTcp_.DefinirDelimitadores(inicio.toLatin1(), fim.toLatin1());
@@ -255,6 +253,9 @@ void TCapturaBalanca::LeituraLida(bool estavel, double peso)
     semLeitura_.start(qMax(1, parametros_.TempoSemLeitura));
     atrasoReligar_ = kReligarInicialMs;
     if (estavel) {
+        if (estado_ != EstadoBalanca::Estavel || Numero != peso)
+            estavelDesde_.start();
+        quadroEstavel_ = quadroEmProcesso_.toLatin1();
         Numero = peso;
         MostrarEstado(EstadoBalanca::Estavel);
         LimparEntrada();
@@ -335,6 +336,7 @@ void TCapturaBalanca::ssClientBalancaError(QAbstractSocket::SocketError)
 
 void TCapturaBalanca::Receber(QString texto, Rotina rotina)
 {
+    const QString recebido = texto;
     if (ChecksumToledo()) {
         const bool esperado = Serial() ? comDataPacket_->Framer().ByteAposFimVisto() : framerTcp_.ByteAposFimVisto();
         std::optional<QString> quadro = ConferirChecksumToledo(texto, esperado);
@@ -345,16 +347,16 @@ void TCapturaBalanca::Receber(QString texto, Rotina rotina)
         else
             texto = std::move(*quadro);
     }
-    Enfileirar(texto, rotina);
+    Enfileirar({std::move(texto), rotina, recebido});
 }
 
-void TCapturaBalanca::Enfileirar(const QString& texto, Rotina rotina)
+void TCapturaBalanca::Enfileirar(Pendente p)
 {
     if (parametros_.TempoEspera <= 0 && fila_.empty() && !espera_.isActive()) {
-        Processar({texto, rotina});
+        Processar(p);
         return;
     }
-    fila_.push_back({texto, rotina});
+    fila_.push_back(std::move(p));
     if (int(fila_.size()) > kMaxPendentes)
         fila_.pop_front();
     if (!espera_.isActive())
@@ -374,6 +376,7 @@ void TCapturaBalanca::ProcessarProxima()
 
 void TCapturaBalanca::Processar(const Pendente& p)
 {
+    quadroEmProcesso_ = p.quadro;
     switch (p.rotina) {
     case Rotina::Generica: ProcessarLeituraBalanca(p.texto); return;
     case Rotina::Antiga: ProcessarLeituraBalancaAntiga(p.texto); return;

@@ -24,6 +24,7 @@
 #include "scale/pesagem.h"
 #include "scale/visorbalanca.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QVariant>
@@ -50,6 +51,9 @@ public:
     // The workstation's configuration as the list form loaded it (a copy; never written).
     void DefinirParametrizacao(const TParametrizacaoPeriferico& parametros);
     const TParametrizacaoPeriferico& Parametrizacao() const { return parametros_; }
+    // A configuration changed while the form is open (a preset stored for the station): the
+    // parser and the framing follow it at once; what was pending is dropped.
+    void AplicarParametrizacao(const TParametrizacaoPeriferico& parametros);
 
     // --- the form's state
     double Numero = 0;
@@ -62,6 +66,10 @@ public:
     // The weight a capture button may record: the stable weight on the scale now, not yet
     // taken by a capture. Nothing while the weight moves, the link is down or stale.
     std::optional<double> PesoAtual() const;
+    // Of the weight PesoAtual offers: the frame it was read from, as it arrived (check byte
+    // included), and how long the scale has shown that weight stable.
+    QByteArray QuadroAtual() const { return quadroEstavel_; }
+    qint64 EstavelHaMs() const;
 
     // --- what the form's show, close and item-dialog steps call
     // Weighing detail form shown: reads arquivo_balancao, enables or greys the display,
@@ -124,9 +132,10 @@ private:
     struct Pendente {
         QString texto;
         Rotina rotina;
+        QString quadro; // as received
     };
     void Receber(QString texto, Rotina rotina);
-    void Enfileirar(const QString& texto, Rotina rotina);
+    void Enfileirar(Pendente p);
     void ProcessarProxima();
     void Processar(const Pendente& p);
     void LeituraLida(bool estavel, double peso);
@@ -156,6 +165,9 @@ private:
     TVisorBalanca visor_;
     QTimer espera_;
     std::deque<Pendente> fila_;
+    QString quadroEmProcesso_;
+    QByteArray quadroEstavel_;
+    QElapsedTimer estavelDesde_;
 
     EstadoBalanca estado_ = EstadoBalanca::SemComunicacao;
     bool linkDesejado_ = false; // between opening and closing: a lost link is opened again

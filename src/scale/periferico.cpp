@@ -189,3 +189,13 @@ TParametrizacaoPeriferico ParametrizacaoDaLinha(
     p.id_parametro_balanca = chave("ID_PARAMETRO_BALANCA");
     return p;
 }
+
+QString CaractereDelimitador(int codigo)
+{
+    return codigo > 0 && codigo <= 0xFF ? QString(QChar(char16_t(codigo))) : QString();
+}
+
+bool UsaChecksumToledo(const TParametrizacaoPeriferico& p)
+{
+    return p.Balanca == QLatin1String("TOLEDO") && p.CaracterFim == '\r';
+}

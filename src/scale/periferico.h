@@ -115,6 +115,13 @@ struct TParametrizacaoPeriferico {
     }
 };
 
+// The start or stop character of a reading from its configured code; empty for 0 (none) and
+// for a code outside 8 bits.
+QString CaractereDelimitador(int codigo);
+// Toledo frames may carry a check byte after their CR: the model is TOLEDO and readings end
+// at CR.
+bool UsaChecksumToledo(const TParametrizacaoPeriferico& p);
+
 // Locale-aware upper-casing of configuration texts ("ímpar" -> "ÍMPAR").
 QString MaiusculasConfiguracao(const QString& texto);
 

@@ -84,6 +84,18 @@ QByteArray Generico(const FormatoLeitura& f, double peso, bool estavel, double t
     return saida;
 }
 
+QByteArray StGs(const FormatoLeitura& f, double peso, bool estavel)
+{
+    const int casas = qBound(0, f.casasDecimais, 5);
+    QByteArray valor = QByteArray::number(std::fabs(peso), 'f', casas);
+    const bool foraDaFaixa = valor.size() > 7;
+    if (foraDaFaixa)
+        valor = casas > 0 ? QByteArray(7 - casas - 1, '9') + '.' + QByteArray(casas, '9') : QByteArray(7, '9');
+    valor = QByteArray(7 - valor.size(), '0') + valor;
+    const char* cabecalho = foraDaFaixa ? "OL" : estavel ? "ST" : "US";
+    return QByteArray(cabecalho) + ",GS," + (peso < 0 ? '-' : '+') + valor + "kg\r\n";
+}
+
 // A small, seedable hash (splitmix-style) so the scenario is the same on every run.
 quint32 Misturar(quint32 x)
 {
@@ -126,8 +138,12 @@ std::optional<QString> ErroNoModelo(const QString& modelo)
 
 QByteArray MontarLeitura(const FormatoLeitura& formato, double peso, bool estavel, double tara)
 {
-    return formato.tipo == FormatoLeitura::Tipo::Toledo ? Toledo(formato, peso, estavel, tara)
-                                                        : Generico(formato, peso, estavel, tara);
+    switch (formato.tipo) {
+    case FormatoLeitura::Tipo::Toledo: return Toledo(formato, peso, estavel, tara);
+    case FormatoLeitura::Tipo::StGs: return StGs(formato, peso, estavel);
+    case FormatoLeitura::Tipo::Generico: break;
+    }
+    return Generico(formato, peso, estavel, tara);
 }
 
 CenarioCaminhao::CenarioCaminhao(quint32 semente, double ruido, double resolucao)

@@ -8,7 +8,7 @@
 #include <optional>
 
 struct FormatoLeitura {
-    enum class Tipo { Toledo, Generico };
+    enum class Tipo { Toledo, Generico, StGs };
     Tipo tipo = Tipo::Toledo;
 
     // Toledo: STX, status words A, B, C, six weight digits, six tare digits, CR, and an
@@ -19,6 +19,10 @@ struct FormatoLeitura {
     bool bitKg = false;
     int casasDecimais = 0; // implied decimals of the digits (also for the generic layout)
 
+    // "ST,GS" ASCII line: header ST (stable), US (moving) or OL (over capacity), GS (gross),
+    // the sign and seven characters of weight (a decimal point among them when casasDecimais
+    // is set), the unit kg, CR LF: "ST,GS,+0012340kg".
+    //
     // Generic layout: text with the fields {P<n>} weight, zero-padded to n digits; {B<n>}
     // weight right-aligned in n blanks; {T<n>} tare, zero-padded; {S} the stability
     // character; {STX} {ETX} {CR} {LF} control characters. Anything else is sent as is.

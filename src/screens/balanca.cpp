@@ -93,6 +93,7 @@ void TF_Balanca::FormCreate()
         SetAbaAtiva(fechadas ? AbaBalanca::Fechadas : AbaBalanca::Pendentes);
     };
     contextoDetalhe.parametroPeriferico = &parametroPeriferico;
+    contextoDetalhe.ParametrizacaoAlterada = [this](const TParametrizacaoPeriferico& p) { parametroPeriferico = p; };
     auto* detalhe = new TF_BalancaDetalhe(this);
     detalhe->DefinirLista(&contextoDetalhe);
     F_BalancaDetalhe = detalhe;

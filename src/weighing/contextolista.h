@@ -37,4 +37,6 @@ struct TContextoLista {
     // The workstation's scale configuration as the list loaded it (the list's own, read at
     // each opening; null: no configuration).
     const TParametrizacaoPeriferico* parametroPeriferico = nullptr;
+    // A configuration stored from a detail form (an indicator preset): the list keeps it.
+    std::function<void(const TParametrizacaoPeriferico&)> ParametrizacaoAlterada;
 };

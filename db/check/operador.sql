@@ -99,4 +99,28 @@ DECLARE
 BEGIN
   CALL pkg_pesagem.atualizar_diferenca_romaneio(v_id, 0);
 END $$;
+
+-- A weight's provenance: written with the save, never changed afterwards, never in another
+-- login's name or at another time.
+INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, tipo_peso, operacao, origem, peso, estacao, quadro, estavel_ms,
+                                           data_leitura)
+SELECT id_pesagem, 'BRUTO', 'LEITURA', 'INDICADOR', 30000, 'DEMO-BALANCA', '\x022a3020303330303030303030303030300d',
+       1500, CAST(clock_timestamp() AS timestamp(3))
+  FROM zanto_pec.pesagem WHERE placa = 'OPE 0001';
+SELECT pg_temp.afirma((SELECT usuario FROM zanto_pec.pesagem_origem_peso o
+                         JOIN zanto_pec.pesagem p USING (id_pesagem) WHERE p.placa = 'OPE 0001') = 'operador',
+                      'the provenance names the login');
+SELECT pg_temp.recusado('alterar a origem de um peso',
+  $$UPDATE zanto_pec.pesagem_origem_peso SET origem = 'INDICADOR', peso = 1$$);
+SELECT pg_temp.recusado('apagar a origem de um peso', $$DELETE FROM zanto_pec.pesagem_origem_peso$$);
+SELECT pg_temp.recusado('registrar a origem em nome de outro usuário',
+  $$INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, tipo_peso, operacao, origem, peso, estacao, usuario)
+    SELECT id_pesagem, 'TARA', 'LEITURA', 'DIGITADO', 9000, 'X', 'supervisor' FROM zanto_pec.pesagem LIMIT 1$$);
+SELECT pg_temp.recusado('registrar a origem com outra hora',
+  $$INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, tipo_peso, operacao, origem, peso, estacao, data_registro)
+    SELECT id_pesagem, 'TARA', 'LEITURA', 'DIGITADO', 9000, 'X', now() - interval '1 day'
+      FROM zanto_pec.pesagem LIMIT 1$$);
+SELECT pg_temp.recusado('registrar a origem de uma pesagem que não vê',
+  $$INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, tipo_peso, operacao, origem, peso, estacao)
+    VALUES (-1, 'TARA', 'LEITURA', 'DIGITADO', 9000, 'X')$$);
 ROLLBACK;

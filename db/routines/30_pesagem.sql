@@ -119,3 +119,20 @@ $$;
 CREATE OR REPLACE TRIGGER tg_pesagem_alteracao
   BEFORE UPDATE ON zanto_pec.pesagem
   FOR EACH ROW EXECUTE FUNCTION zanto_pec.pesagem_marca_alteracao();
+
+-- 1 when the weight of that kind (of that item, for item weights) stands as typed by hand:
+-- its last provenance row is a typed reading; 0 otherwise (taken from the scale or the weight
+-- file, reversed, or without provenance).
+CREATE OR REPLACE FUNCTION zanto_pec.peso_digitado(p_id_pesagem numeric, p_tipo_peso varchar,
+                                                   p_id_pesagem_item numeric DEFAULT NULL)
+RETURNS integer
+LANGUAGE sql STABLE
+AS $$
+  SELECT COALESCE((SELECT CASE WHEN o.operacao = 'LEITURA' AND o.origem = 'DIGITADO' THEN 1 ELSE 0 END
+                     FROM zanto_pec.pesagem_origem_peso o
+                    WHERE o.id_pesagem = CAST(p_id_pesagem AS integer)
+                      AND o.tipo_peso = p_tipo_peso
+                      AND o.id_pesagem_item IS NOT DISTINCT FROM CAST(p_id_pesagem_item AS integer)
+                    ORDER BY o.id_origem_peso DESC
+                    LIMIT 1), 0)
+$$;

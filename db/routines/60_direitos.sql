@@ -42,6 +42,14 @@ CREATE POLICY empresa_permitida ON zanto_pec.pesagem_item
   USING (EXISTS (SELECT 1 FROM zanto_pec.pesagem p WHERE p.id_pesagem = pesagem_item.id_pesagem))
   WITH CHECK (EXISTS (SELECT 1 FROM zanto_pec.pesagem p WHERE p.id_pesagem = pesagem_item.id_pesagem));
 
+-- A weight's provenance: seen and written for the weighings the login sees.
+ALTER TABLE zanto_pec.pesagem_origem_peso ENABLE ROW LEVEL SECURITY;
+ALTER TABLE zanto_pec.pesagem_origem_peso FORCE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS empresa_permitida ON zanto_pec.pesagem_origem_peso;
+CREATE POLICY empresa_permitida ON zanto_pec.pesagem_origem_peso
+  USING (EXISTS (SELECT 1 FROM zanto_pec.pesagem p WHERE p.id_pesagem = pesagem_origem_peso.id_pesagem))
+  WITH CHECK (EXISTS (SELECT 1 FROM zanto_pec.pesagem p WHERE p.id_pesagem = pesagem_origem_peso.id_pesagem));
+
 -- ------------------------------------------------------------------ user stamps
 -- The user columns named as the trigger's arguments: one that changes (or is filled on
 -- insert) must name the session's login; null is allowed (a reversed reading clears its user).

@@ -9,6 +9,9 @@
 --                            cancellation write, delete (row-level security by company;
 --                            the user stamps are checked by a trigger)
 --   zanto_pec.pesagem_item   insert, update, delete (row-level security through the weighing)
+--   zanto_pec.pesagem_origem_peso
+--                            insert only, of the columns the save writes (never the login
+--                            and the row's time, the server's defaults); no update, no delete
 --   zanto.notificacao        insert (the tare-divergence notice)
 --   the session-private rows (zanto.zanto_session, the accounting inconsistencies), which
 --                            row-level security keeps to the session that wrote them
@@ -64,6 +67,9 @@ BEGIN
   GRANT DELETE ON zanto_pec.pesagem TO zanto_user;
   GRANT INSERT, UPDATE, DELETE ON zanto_pec.pesagem_item TO zanto_user;
   GRANT USAGE ON SEQUENCE zanto_pec.sq_pesagem, zanto_pec.sq_pesagem_item TO zanto_user;
+  GRANT INSERT (id_pesagem, id_pesagem_item, tipo_peso, operacao, origem, peso, estacao, quadro,
+                estavel_ms, data_leitura)
+    ON zanto_pec.pesagem_origem_peso TO zanto_user;
 
   -- The tare-divergence notice.
   GRANT INSERT ON zanto.notificacao TO zanto_user;

@@ -3,11 +3,13 @@
 #include "framework/db/errors.h"
 #include "framework/db/query.h"
 #include "framework/forms/guard.h"
+#include "framework/forms/modal.h"
 #include "framework/forms/toolbar.h"
 #include "framework/widgets/bandedgrid.h"
 #include "framework/widgets/dateedit.h"
 #include "scale/capturabalanca.h"
 #include "scale/configurarporta.h"
+#include "screens/historicopesos.h"
 #include "screens/identificacaoveiculo.h"
 #include "screens/vinculos.h"
 #include "session/utils.h"
@@ -113,6 +115,7 @@ TF_BalancaDetalhe::TF_BalancaDetalhe(QWidget* parent) : TCF_BalancaDetalhe(paren
     connect(SpeedButton1, &QAbstractButton::clicked, this, GuardedSlot([this] { SpeedButton1Click(); }));
     connect(SpeedButton2, &QAbstractButton::clicked, this, GuardedSlot([this] { SpeedButton2Click(); }));
     connect(SpeedButton3, &QAbstractButton::clicked, this, GuardedSlot([this] { SpeedButton3Click(); }));
+    connect(btnHistoricoPesos, &QAbstractButton::clicked, this, GuardedSlot([this] { btnHistoricoPesosClick(); }));
     connect(Spd_Bruto, &QAbstractButton::clicked, this, GuardedSlot([this] { Spd_BrutoClick(); }));
     connect(Spd_Tara, &QAbstractButton::clicked, this, GuardedSlot([this] { Spd_TaraClick(); }));
     SetOnExit(DBEdit2, [this](QWidget*) { DBEdit2Exit(); });
@@ -197,6 +200,7 @@ void TF_BalancaDetalhe::FormShow()
     if (cmbUF->isEnabled() && cmbUF->isVisible())                     // 15
         cmbUF->setFocus(Qt::OtherFocusReason);
     taraVeiculoOld = MainTable->AsFloat(F::Tara);                     // 16
+    IniciarOrigemPesos();
     {                                                                 // 17
         const QVariant valor = ValorConfiguracao(QStringLiteral("UTILIZA_VALIDACAO_CARGA_EXPED"));
         bool ok = false;
@@ -389,10 +393,32 @@ void TF_BalancaDetalhe::B_NovoClick()
     SpeedButton2->setEnabled(true);
 }
 
+void TF_BalancaDetalhe::btnHistoricoPesosClick()
+{
+    if (!MainTable || !MainTable->Active())
+        return;
+    TF_HistoricoPesos historico(this);
+    historico.Abrir(MainTable->AsFloat(F::NumeroPesagem), OrigemPesos.Pendentes().size());
+    ExecModal(historico);
+}
+
 void TF_BalancaDetalhe::SpeedButton3Click()
 {
-    if (lista_ && lista_->parametroPeriferico)
-        captura_->ConfigurarPorta([this](ComPort& porta) { ConfigurarPortaBalanca(porta, *lista_->parametroPeriferico); });
+    if (!lista_ || !lista_->parametroPeriferico)
+        return;
+    const TParametrizacaoPeriferico atual = *lista_->parametroPeriferico;
+    std::optional<PresetIndicador> preset;
+    captura_->ConfigurarPorta([&](ComPort& porta) {
+        ConfigurarPortaBalanca(porta, atual, [&](ComPort& p) { preset = MostrarDialogoPortaPreset(p, atual); });
+    });
+    if (!preset)
+        return;
+    // Stored before it is applied: when the server refuses it, the station reads as before.
+    GravarPresetEstacao(atual, *preset);
+    const TParametrizacaoPeriferico nova = AplicarPreset(atual, *preset);
+    captura_->AplicarParametrizacao(nova);
+    if (lista_->ParametrizacaoAlterada)
+        lista_->ParametrizacaoAlterada(nova);
 }
 
 // ------------------------------------------------------------------ capture-button refresh

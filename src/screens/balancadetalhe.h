@@ -19,6 +19,8 @@ class UpdateSql;
 // The weight stable on the live scale now. Without one (moving, no link, no recent reading)
 // the operator is told to wait, and the capture records nothing.
 std::optional<double> PesoAoVivo(const TCapturaBalanca& captura);
+// The frame and stable time of the weight PesoAoVivo offers, for its provenance.
+LeituraAoVivo LeituraDaCaptura(const TCapturaBalanca& captura);
 
 class TF_BalancaDetalhe : public TCF_BalancaDetalhe {
     Q_OBJECT
@@ -67,6 +69,8 @@ public:
     virtual void SpeedButton1Click();
     virtual void SpeedButton2Click();
     void SpeedButton3Click();
+    // The read-only history of where the weighing's weights came from.
+    void btnHistoricoPesosClick();
     virtual void DBEdit2Exit();
     void DBEdit3Enter();
     void DBEdit3Exit();
@@ -122,8 +126,8 @@ protected:
     void recusarRomaneioFaturado();
     // A capture from the weight file into a weight, its date (the editor's for a user who
     // types weights, else the server's) and its time text; a file found but unreadable is
-    // consumed and nothing is taken.
-    void lerPesoArquivo(const QString& campoPeso, const QString& campoData, const QString& campoHorario,
+    // consumed and nothing is taken. A weight taken is recorded as read from the file.
+    void lerPesoArquivo(TipoPeso tipo, const QString& campoPeso, const QString& campoData, const QString& campoHorario,
                         DateEdit* editor);
     // The last opening locked the weighing (cancelled, or the truck has left).
     bool bloqueada_ = false;
@@ -133,7 +137,8 @@ private:
     void gravarPesagemAntesDoItem();
     void dialogoItem(bool novo);
     bool CapturaLiberada(double pesoAtual, detalhe::ModoBotoes modo);
-    void RegistrarConferencia(const QString& campoPeso, const QString& campoData, const QString& campoUsuario);
+    void RegistrarConferencia(TipoPeso tipo, const QString& campoPeso, const QString& campoData,
+                              const QString& campoUsuario);
     void lerCategoria();
     void ligarIdentificacao();
     void aplicarBloqueio();

@@ -27,6 +27,11 @@ QString horario(const QDateTime& momento) { return momento.toString(QStringLiter
 
 } // namespace
 
+LeituraAoVivo LeituraDaCaptura(const TCapturaBalanca& captura)
+{
+    return {captura.QuadroAtual(), captura.EstavelHaMs()};
+}
+
 std::optional<double> PesoAoVivo(const TCapturaBalanca& captura)
 {
     if (const std::optional<double> peso = captura.PesoAtual())
@@ -65,8 +70,8 @@ void TF_BalancaDetalhe::recusarRomaneioFaturado()
     }
 }
 
-void TF_BalancaDetalhe::lerPesoArquivo(const QString& campoPeso, const QString& campoData, const QString& campoHorario,
-                                       DateEdit* editor)
+void TF_BalancaDetalhe::lerPesoArquivo(TipoPeso tipo, const QString& campoPeso, const QString& campoData,
+                                       const QString& campoHorario, DateEdit* editor)
 {
     // Nothing when the file was found but gave no weight (it is deleted either way; a missing
     // file has already warned and aborted).
@@ -79,6 +84,7 @@ void TF_BalancaDetalhe::lerPesoArquivo(const QString& campoPeso, const QString& 
         const bool doEditor = PERMITE_ALTERAR_PESO_BALANCAO == 1 && !editor->IsEmpty();
         t.SetValue(campoData, doEditor ? editor->Value() : DataHoraServidor());
         t.SetValue(campoHorario, horario(DataHoraServidor()));
+        OrigemPesos.Leitura(tipo, OrigemPeso::Arquivo, *peso, t.Value(campoData).toDateTime());
     } catch (const std::exception&) {
         // The weight file has been consumed; the click goes on with what it holds.
     }
@@ -90,8 +96,9 @@ void TF_BalancaDetalhe::SpeedButton1Click()
     if (!CapturaLiberada(t.AsFloat(F::PesoBruto), ModoBotoes::Bruto))
         return;
     if (!arquivo_balancao.isNull()) {
-        lerPesoArquivo(F::PesoBruto, F::DataPesoBruto, F::HorarioPeso, adrock_peso_bruto);
+        lerPesoArquivo(TipoPeso::Bruto, F::PesoBruto, F::DataPesoBruto, F::HorarioPeso, adrock_peso_bruto);
     } else if (AcaoCapturaAoVivo(t.AsFloat(F::PesoBruto), adrock_peso_bruto->IsEmpty()) == AcaoAoVivo::Estornar) {
+        OrigemPesos.Estorno(TipoPeso::Bruto, t.AsFloat(F::PesoBruto));
         t.SetValue(F::DataPesoBruto, QVariant());
         t.SetValue(F::HorarioPeso, QVariant());
         t.SetValue(F::PesoBruto, 0.0);
@@ -99,9 +106,11 @@ void TF_BalancaDetalhe::SpeedButton1Click()
         const std::optional<double> peso = PesoAoVivo(*captura_);
         if (!peso)
             return;
+        const LeituraAoVivo leitura = LeituraDaCaptura(*captura_);
         t.SetValue(F::DataPesoBruto, DataHoraServidor());
         t.SetValue(F::HorarioPeso, horario(DataHoraServidor()));
         t.SetValue(F::PesoBruto, *peso);
+        OrigemPesos.Leitura(TipoPeso::Bruto, OrigemPeso::Indicador, *peso, t.Value(F::DataPesoBruto).toDateTime(), leitura);
     }
     calcularLiquido();
     t.SetValue(F::Usuario, UsuarioAtual());
@@ -120,9 +129,10 @@ void TF_BalancaDetalhe::SpeedButton2Click()
         return;
     }
     if (!arquivo_balancao.isNull()) {
-        lerPesoArquivo(F::Tara, F::DataTara, F::HorarioTara, adrock_tara);
+        lerPesoArquivo(TipoPeso::Tara, F::Tara, F::DataTara, F::HorarioTara, adrock_tara);
     } else {
         if (AcaoCapturaAoVivo(t.AsFloat(F::Tara), adrock_tara->IsEmpty()) == AcaoAoVivo::Estornar) {
+            OrigemPesos.Estorno(TipoPeso::Tara, t.AsFloat(F::Tara));
             t.SetValue(F::DataTara, QVariant());
             t.SetValue(F::HorarioTara, QVariant());
             t.SetValue(F::Tara, 0.0);
@@ -130,9 +140,11 @@ void TF_BalancaDetalhe::SpeedButton2Click()
             const std::optional<double> peso = PesoAoVivo(*captura_);
             if (!peso)
                 return;
+            const LeituraAoVivo leitura = LeituraDaCaptura(*captura_);
             t.SetValue(F::DataTara, DataHoraServidor());
             t.SetValue(F::HorarioTara, horario(DataHoraServidor()));
             t.SetValue(F::Tara, *peso);
+            OrigemPesos.Leitura(TipoPeso::Tara, OrigemPeso::Indicador, *peso, t.Value(F::DataTara).toDateTime(), leitura);
         }
         AtualizarBotoesCaptura(ModoBotoes::Tara);
     }
@@ -147,6 +159,7 @@ void TF_BalancaDetalhe::DBEdit2Exit()
     if (!editando())
         return;
     vinculos_->Gravar(DBEdit2);
+    OrigemPesos.Digitado(TipoPeso::Bruto, MainTable->AsFloat(F::PesoBruto), DataHoraServidor);
     calcularLiquido();
     diferenca_peso(MainTable->AsFloat(F::Liquido), MainTable->AsFloat(F::NumeroPesagem));
     AtualizarBotoesCaptura(ModoBotoes::Bruto);
@@ -163,6 +176,7 @@ void TF_BalancaDetalhe::DBEdit3Exit()
     if (!editando())
         return;
     vinculos_->Gravar(DBEdit3);
+    OrigemPesos.Digitado(TipoPeso::Tara, MainTable->AsFloat(F::Tara), DataHoraServidor);
     taraVeiculoNew = MainTable->AsFloat(F::Tara);
     calcularLiquido();
     if (taraVeiculoNew != taraVeiculoOld)
@@ -222,8 +236,8 @@ void TF_BalancaDetalhe::Spd_BrutoClick()
         ShowWarning(*recusa);
         SilentAbort();
     }
-    RegistrarConferencia(QStringLiteral("PESO_BRUTO_CONFERENCIA"), QStringLiteral("DATA_CONFERENCIA_BRUTO"),
-                         QStringLiteral("USUARIO_CONFERENCIA_BRUTO"));
+    RegistrarConferencia(TipoPeso::ConferenciaBruto, QStringLiteral("PESO_BRUTO_CONFERENCIA"),
+                         QStringLiteral("DATA_CONFERENCIA_BRUTO"), QStringLiteral("USUARIO_CONFERENCIA_BRUTO"));
 }
 
 void TF_BalancaDetalhe::Spd_TaraClick()
@@ -233,19 +247,21 @@ void TF_BalancaDetalhe::Spd_TaraClick()
         ShowWarning(*recusa);
         SilentAbort();
     }
-    RegistrarConferencia(QStringLiteral("PESO_TARA_CONFERENCIA"), QStringLiteral("DATA_CONFERENCIA_TARA"),
-                         QStringLiteral("USUARIO_CONFERENCIA_TARA"));
+    RegistrarConferencia(TipoPeso::ConferenciaTara, QStringLiteral("PESO_TARA_CONFERENCIA"),
+                         QStringLiteral("DATA_CONFERENCIA_TARA"), QStringLiteral("USUARIO_CONFERENCIA_TARA"));
 }
 
 // A check-weighing reading: the weight (file or live scale), the server's time and the user.
-void TF_BalancaDetalhe::RegistrarConferencia(const QString& campoPeso, const QString& campoData,
+void TF_BalancaDetalhe::RegistrarConferencia(TipoPeso tipo, const QString& campoPeso, const QString& campoData,
                                              const QString& campoUsuario)
 {
     Query& t = *MainTable;
+    std::optional<RegistroOrigemPeso> origem;
     if (!arquivo_balancao.isNull()) {
         if (const std::optional<double> peso = captura_->LerPesoArquivo()) {
             try {
                 t.SetValue(campoPeso, *peso);
+                origem = RegistroOrigemPeso{tipo, {}, false, OrigemPeso::Arquivo, *peso, std::nullopt, {}};
             } catch (const std::exception&) {
             }
         }
@@ -254,8 +270,11 @@ void TF_BalancaDetalhe::RegistrarConferencia(const QString& campoPeso, const QSt
         if (!peso)
             return;
         t.SetValue(campoPeso, *peso);
+        origem = RegistroOrigemPeso{tipo, {}, false, OrigemPeso::Indicador, *peso, LeituraDaCaptura(*captura_), {}};
     }
     t.SetValue(campoData, DataHoraServidor());
+    if (origem)
+        OrigemPesos.Leitura(tipo, origem->origem, origem->peso, t.Value(campoData).toDateTime(), origem->aoVivo);
     t.SetValue(campoUsuario, UsuarioAtual());
     Numero() = 0;
 }

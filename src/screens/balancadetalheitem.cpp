@@ -165,6 +165,8 @@ void TF_BalancaDetalheItem::FormShow()
                     t.AsFloat(QStringLiteral("PESO_ENTRADA")), t.AsString(QStringLiteral("JUSTIFICATIVA")));
     habilitarLado(lados.saida, btnPesoBrutoSaida, edtPesoBrutoSaida, edtDataSaida);
     habilitarLado(lados.entrada, btnPesoBrutoEntrada, edtPesoBrutoEntrada, edtDataEntrada);
+    OrigemPesos.Iniciar({{TipoPeso::ItemSaida, t.AsFloat(QStringLiteral("PESO_SAIDA"))},
+                         {TipoPeso::ItemEntrada, t.AsFloat(QStringLiteral("PESO_ENTRADA"))}});
 
     if (detalhe_->Lista() && detalhe_->Lista()->parametroPeriferico)
         captura_->DefinirParametrizacao(*detalhe_->Lista()->parametroPeriferico);
@@ -179,11 +181,36 @@ void TF_BalancaDetalheItem::FormClose(bool& CanClose)
         captura_->FecharFormulario();
 }
 
-void TF_BalancaDetalheItem::lerPeso(const QString& campoPeso, const QString& campoData, const QString& campoUsuario,
-                                    DateEdit* editor)
+QVariant TF_BalancaDetalheItem::idItem() const
+{
+    return MainTable->Value(QStringLiteral("ID_PESAGEM_ITEM"));
+}
+
+void TF_BalancaDetalheItem::GravarNaTransacao(bool deleting)
+{
+    TF_DetailGrid5::GravarNaTransacao(deleting);
+    if (!deleting)
+        OrigemPesos.Gravar(detalhe_->MainTable->AsFloat(F::NumeroPesagem), NomeEstacao());
+}
+
+void TF_BalancaDetalheItem::Grava()
+{
+    TF_DetailGrid5::Grava();
+    OrigemPesos.Descartar();
+}
+
+void TF_BalancaDetalheItem::Cancela()
+{
+    TF_DetailGrid5::Cancela();
+    OrigemPesos.Descartar();
+}
+
+void TF_BalancaDetalheItem::lerPeso(TipoPeso tipo, const QString& campoPeso, const QString& campoData,
+                                    const QString& campoUsuario, DateEdit* editor)
 {
     Query& t = *MainTable;
     double peso = 0;
+    std::optional<LeituraAoVivo> aoVivo;
     if (!detalhe_->arquivo_balancao.isNull()) {
         const std::optional<double> lido = captura_->LerPesoArquivo();
         if (!lido)
@@ -195,28 +222,41 @@ void TF_BalancaDetalheItem::lerPeso(const QString& campoPeso, const QString& cam
         if (!vivo)
             SilentAbort();
         peso = *vivo;
+        aoVivo = LeituraDaCaptura(*captura_);
     }
     t.SetValue(campoPeso, peso);
     const bool doEditor = detalhe_->PERMITE_ALTERAR_PESO_BALANCAO == 1 && !editor->IsEmpty();
     t.SetValue(campoData, doEditor ? editor->Value() : DataHoraServidor());
     t.SetValue(campoUsuario, UsuarioAtual());
+    OrigemPesos.Leitura(tipo, aoVivo ? OrigemPeso::Indicador : OrigemPeso::Arquivo, peso,
+                        t.Value(campoData).toDateTime(), aoVivo, idItem());
     Numero() = 0;
     RecalcularDiferenca();
 }
 
 void TF_BalancaDetalheItem::btnPesoBrutoSaidaClick()
 {
-    lerPeso(QStringLiteral("PESO_SAIDA"), QStringLiteral("DATA_SAIDA"), QStringLiteral("USUARIO_SAIDA"), edtDataSaida);
+    lerPeso(TipoPeso::ItemSaida, QStringLiteral("PESO_SAIDA"), QStringLiteral("DATA_SAIDA"), QStringLiteral("USUARIO_SAIDA"), edtDataSaida);
 }
 
 void TF_BalancaDetalheItem::btnPesoBrutoEntradaClick()
 {
-    lerPeso(QStringLiteral("PESO_ENTRADA"), QStringLiteral("DATA_ENTRADA"), QStringLiteral("USUARIO_ENTRADA"),
+    lerPeso(TipoPeso::ItemEntrada, QStringLiteral("PESO_ENTRADA"), QStringLiteral("DATA_ENTRADA"), QStringLiteral("USUARIO_ENTRADA"),
             edtDataEntrada);
 }
 
-void TF_BalancaDetalheItem::edtPesoBrutoSaidaExit() { RecalcularDiferenca(); }
-void TF_BalancaDetalheItem::edtPesoBrutoEntradaExit() { RecalcularDiferenca(); }
+void TF_BalancaDetalheItem::edtPesoBrutoSaidaExit()
+{
+    OrigemPesos.Digitado(TipoPeso::ItemSaida, MainTable->AsFloat(QStringLiteral("PESO_SAIDA")), DataHoraServidor, idItem());
+    RecalcularDiferenca();
+}
+
+void TF_BalancaDetalheItem::edtPesoBrutoEntradaExit()
+{
+    OrigemPesos.Digitado(TipoPeso::ItemEntrada, MainTable->AsFloat(QStringLiteral("PESO_ENTRADA")), DataHoraServidor,
+                         idItem());
+    RecalcularDiferenca();
+}
 
 void TF_BalancaDetalheItem::RecalcularDiferenca()
 {

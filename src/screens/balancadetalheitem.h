@@ -4,6 +4,7 @@
 // serial link) or the weight file, and the difference. Its record set is the detail form's
 // item query; the detail form opens it with NovoRegistro or AlteraRegistro.
 #include "framework/forms/detailgrid.h"
+#include "weighing/proveniencia.h"
 
 #include <QVariant>
 
@@ -33,6 +34,10 @@ public:
     QLabel* txtUsuarioJustificativa;
 
     TCapturaBalanca& Captura() { return *captura_; }
+    // Where the item's weights came from, written with the item's save.
+    TOrigemPesos OrigemPesos;
+    void Grava() override;
+    void Cancela() override;
     double& Numero();
 
     void FormShow() override;
@@ -45,9 +50,13 @@ public:
     // DIFERENCA := exit - entry; txtDiferenca red when negative, navy otherwise.
     void RecalcularDiferenca();
 
+protected:
+    void GravarNaTransacao(bool deleting) override;
+
 private:
-    void lerPeso(const QString& campoPeso, const QString& campoData, const QString& campoUsuario,
+    void lerPeso(TipoPeso tipo, const QString& campoPeso, const QString& campoData, const QString& campoUsuario,
                  DateEdit* editor);
+    QVariant idItem() const;
     void habilitarLado(bool habilitado, TSpeedButton* botao, QLineEdit* edit, DateEdit* editor);
 
     TF_BalancaDetalhe* detalhe_;

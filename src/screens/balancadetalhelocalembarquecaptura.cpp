@@ -79,13 +79,18 @@ bool TF_BalancaDetalheLocalEmbarque::lerEtapa(const LeituraEtapa& l)
     AtualizarBotoesEmbarque(l.modo);
     if (l.modo != Modo::Tara)
         exigirTara();
+    const TipoPeso tipo = l.modo == Modo::Final ? TipoPeso::Bruto
+                        : l.modo == Modo::Parcial ? TipoPeso::BrutoParcial
+                                                  : TipoPeso::Tara;
     if (!arquivo_balancao.isNull()) {
-        lerPesoArquivo(l.peso, l.data, l.horario, l.editor);
+        lerPesoArquivo(tipo, l.peso, l.data, l.horario, l.editor);
         return true;
     }
     const std::optional<double> peso = PesoAoVivo(Captura());
     if (!peso)
         return false;
+    // The row keeps a live stage reading undated; its provenance has the server's time.
+    OrigemPesos.Leitura(tipo, OrigemPeso::Indicador, *peso, DataHoraServidor(), LeituraDaCaptura(Captura()));
     Query& t = *MainTable;
     t.SetValue(l.peso, *peso);
     t.SetValue(l.data, QVariant());
@@ -149,6 +154,7 @@ void TF_BalancaDetalheLocalEmbarque::DBEdit2Exit()
         focarTaraAposSaida();
         SilentAbort();
     }
+    OrigemPesos.Digitado(TipoPeso::Bruto, t.AsFloat(F::PesoBruto), DataHoraServidor);
     calcularLiquido();
     diferenca_peso(t.AsFloat(F::Liquido), t.AsFloat(F::NumeroPesagem));
     AfterScrollMainTable();
@@ -171,6 +177,7 @@ void TF_BalancaDetalheLocalEmbarque::DBEdit8Exit()
             focarTaraAposSaida();
             SilentAbort();
         }
+        OrigemPesos.Digitado(TipoPeso::BrutoParcial, parcial, DataHoraServidor);
         t.SetValue(F::Liquido, parcial - t.AsFloat(F::Tara));
     }
     diferenca_peso(t.AsFloat(F::Liquido), t.AsFloat(F::NumeroPesagem));

@@ -126,6 +126,11 @@ TCF_Balanca::TCF_Balanca(QWidget* parent) : TF_EntryGrid5(parent)
     SpeedButton11->setMinimumWidth(105);
     b_excel = bottom->AddButton(QStringLiteral("b_excel"), QStringLiteral("Excel"), QStringLiteral("Exportar"),
                                 Glyph::Grava);
+    lblLegendaDigitado = new QLabel(bottom->Bar());
+    lblLegendaDigitado->setObjectName(QStringLiteral("lblLegendaDigitado"));
+    lblLegendaDigitado->setText(QStringLiteral("<span style='background:%1'>&nbsp;&nbsp;&nbsp;&nbsp;</span> %2")
+                                    .arg(CorPesoDigitado.name(), LegendaPesoDigitado));
+    bottom->Bar()->layout()->addWidget(lblLegendaDigitado);
     client->addWidget(bottom);
     resize(1100, 620);
 }
@@ -147,14 +152,24 @@ void TCF_Balanca::montarGrade(BandedGrid* grade, QueryModel* model, AbaBalanca a
         grade->SetColumnReadOnly(i, colunas[i].readOnly);
         grade->setColumnHidden(i, colunas[i].hidden);
     }
-    model->CellStyle = [colunas](int, int column, int role) -> QVariant {
+    model->CellStyle = [colunas, model](int row, int column, int role) -> QVariant {
         if (column < 0 || column >= colunas.size())
             return {};
         const EstiloColuna estilo = colunas[column].estilo;
+        const Query* q = model->GetQuery();
+        auto digitado = [&](const char* campo) {
+            return q && row >= 0 && row < q->RecordCount() && q->ValueAt(row, QString::fromLatin1(campo)).toInt() == 1;
+        };
         if (role == Qt::BackgroundRole) {
-            const QColor fundo = FundoDaColuna(estilo);
+            const QColor fundo = estilo == EstiloColuna::Bruto || estilo == EstiloColuna::Tara
+                ? FundoDaCelula(estilo, digitado("BRUTO_DIGITADO"), digitado("TARA_DIGITADA"))
+                : FundoDaColuna(estilo);
             return fundo.isValid() ? QVariant(fundo) : QVariant();
         }
+        if (role == Qt::ToolTipRole &&
+            ((estilo == EstiloColuna::Bruto && digitado("BRUTO_DIGITADO")) ||
+             (estilo == EstiloColuna::Tara && digitado("TARA_DIGITADA"))))
+            return QStringLiteral("PESO DIGITADO");
         if (role == Qt::FontRole && estilo == EstiloColuna::Liquido) {
             QFont bold;
             bold.setBold(true);

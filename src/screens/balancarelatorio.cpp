@@ -32,7 +32,9 @@ QList<Coluna> colunas()
         {"HorarioTara", "Horário", HorarioTara, 364, 40, Qt::AlignHCenter},
         {"Liquido", "Líquido", Liquido, 408, 60, Qt::AlignHCenter},
         {"Usuario", "Usuário", Usuario, 476, 80, Qt::AlignHCenter},
-        {"Observacao", "Observação", QStringLiteral("OBSERVACAO"), 562, 156, Qt::AlignLeft},
+        {"Observacao", "Observação", QStringLiteral("OBSERVACAO"), 562, 78, Qt::AlignLeft},
+        // Which weights were typed by hand ("Bruto", "Tara", "Bruto e tara").
+        {"PesoDigitado", "Digitado", QStringLiteral("PESO_DIGITADO"), 644, 74, Qt::AlignLeft},
     };
 }
 

@@ -1,8 +1,11 @@
 #include "screens/tcf_balancadetalhe.h"
 
+#include "framework/db/query.h"
 #include "framework/forms/toolbar.h"
 #include "framework/widgets/bandedgrid.h"
 #include "framework/widgets/dateedit.h"
+#include "session/utils.h"
+#include "weighing/maintable.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -139,6 +142,10 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
                                                  QStringLiteral("Liberar Divergência"),
                                                  QStringLiteral("Liberar Divergência"), Glyph::OK);
     btnLiberarDivergencia->setMinimumWidth(120);  // the caption is longer than the toolbar's usual
+    btnHistoricoPesos = ToolBar()->AddButton(QStringLiteral("btnHistoricoPesos"), QStringLiteral("&Histórico"),
+                                             QStringLiteral("Histórico dos pesos desta pesagem (Ctrl+H)"),
+                                             Glyph::Localiza);
+    btnHistoricoPesos->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
 
     QWidget* c = ClientArea();
     layoutCliente = new QVBoxLayout(c);
@@ -396,4 +403,45 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
     layoutCliente->addStretch(1);
     setMinimumWidth(820);
     FirstTabField = cmbUF;
+}
+
+// ------------------------------------------------------------------ weight provenance
+
+void TCF_BalancaDetalhe::GravarNaTransacao(bool deleting)
+{
+    TF_DetailGrid5::GravarNaTransacao(deleting);
+    if (!deleting && MainTable)
+        OrigemPesos.Gravar(MainTable->AsFloat(MainTableField::NumeroPesagem), NomeEstacao());
+}
+
+void TCF_BalancaDetalhe::IniciarOrigemPesos()
+{
+    if (!MainTable || !MainTable->Active())
+        return;
+    const Query& t = *MainTable;
+    OrigemPesos.Iniciar({{TipoPeso::Bruto, t.AsFloat(MainTableField::PesoBruto)},
+                         {TipoPeso::Tara, t.AsFloat(MainTableField::Tara)},
+                         {TipoPeso::BrutoParcial, t.AsFloat(MainTableField::PesoBrutoParcial)},
+                         {TipoPeso::ConferenciaBruto, t.AsFloat(QStringLiteral("PESO_BRUTO_CONFERENCIA"))},
+                         {TipoPeso::ConferenciaTara, t.AsFloat(QStringLiteral("PESO_TARA_CONFERENCIA"))}});
+}
+
+void TCF_BalancaDetalhe::Grava()
+{
+    TF_DetailGrid5::Grava();
+    // Committed with the row: what waited is written (a failed save raised and kept it).
+    OrigemPesos.Descartar();
+}
+
+void TCF_BalancaDetalhe::Cancela()
+{
+    TF_DetailGrid5::Cancela();
+    OrigemPesos.Descartar();
+}
+
+void TCF_BalancaDetalhe::RecarregarRegistro()
+{
+    OrigemPesos.Descartar();
+    TF_DetailGrid5::RecarregarRegistro();
+    IniciarOrigemPesos();
 }

@@ -2,6 +2,7 @@
 // TCF_BalancaDetalhe: the controls and layout of the weighing detail form, without behaviour.
 // Every named control carries its name as objectName.
 #include "framework/forms/detailgrid.h"
+#include "weighing/proveniencia.h"
 
 #include <QPixmap>
 #include <QVector>
@@ -64,10 +65,22 @@ public:
     QFrame* pnlItens;
     TSpeedButton *btnInserirPesagens, *btnAlterarPesagens;
 
+    TSpeedButton* btnHistoricoPesos;
+
+    // Where the weights of the row being edited came from, written with its save.
+    TOrigemPesos OrigemPesos;
+    // The row's weights as its edit starts (a weight typed later is one that differs).
+    void IniciarOrigemPesos();
+
+    void Grava() override;
+    void Cancela() override;
+    void RecarregarRegistro() override;
+
     // imgList: 0 gross reading, 1 tare reading, 2 reversal (39 x 39).
     QVector<QPixmap> imgList;
 
 protected:
+    void GravarNaTransacao(bool deleting) override;
     QVBoxLayout* layoutCliente;  // the live display goes at its top
 };
 

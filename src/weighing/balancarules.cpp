@@ -47,6 +47,13 @@ QColor CorDaLinhaCanceladas(int confereFaturamento, int existeDivergencia, const
     return {};
 }
 
+QColor FundoDaCelula(EstiloColuna estilo, bool brutoDigitado, bool taraDigitada)
+{
+    if ((estilo == EstiloColuna::Bruto && brutoDigitado) || (estilo == EstiloColuna::Tara && taraDigitada))
+        return CorPesoDigitado;
+    return FundoDaColuna(estilo);
+}
+
 QColor FundoDaColuna(EstiloColuna estilo)
 {
     switch (estilo) {

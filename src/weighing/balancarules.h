@@ -28,6 +28,10 @@ QColor CorDaLinhaCanceladas(int confereFaturamento, int existeDivergencia, const
 // How a column is drawn.
 enum class EstiloColuna { Normal, Bruto, Tara, Liquido };
 QColor FundoDaColuna(EstiloColuna estilo);  // invalid for none
+// A gross weight or tare typed by hand stands out in its cell (and the legend says so).
+QColor FundoDaCelula(EstiloColuna estilo, bool brutoDigitado, bool taraDigitada);
+inline const QColor CorPesoDigitado(255, 170, 90);  // orange
+inline const QString LegendaPesoDigitado = QStringLiteral("Peso digitado à mão");
 
 // One column of a tab's grid.
 struct ColunaBalanca {

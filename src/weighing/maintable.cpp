@@ -209,8 +209,14 @@ const QString RowVersionReturning = QStringLiteral("returning CAST(xmin AS text)
 QStringList MainTableSQL()
 {
     QStringList lines{
-        QStringLiteral("SELECT X.* FROM ("),
+        QStringLiteral("SELECT X.*,"),
+        QStringLiteral("       CASE WHEN X.\"BRUTO_DIGITADO\" = 1 AND X.\"TARA_DIGITADA\" = 1 THEN 'Bruto e tara'"),
+        QStringLiteral("            WHEN X.\"BRUTO_DIGITADO\" = 1 THEN 'Bruto'"),
+        QStringLiteral("            WHEN X.\"TARA_DIGITADA\" = 1 THEN 'Tara' END AS \"PESO_DIGITADO\""),
+        QStringLiteral("  FROM ("),
         QStringLiteral("SELECT M.*,"),
+        QStringLiteral("       zanto_pec.peso_digitado(M.\"Número Pesagem\", 'BRUTO') AS \"BRUTO_DIGITADO\","),
+        QStringLiteral("       zanto_pec.peso_digitado(M.\"Número Pesagem\", 'TARA') AS \"TARA_DIGITADA\","),
         QStringLiteral("       CASE WHEN M.\"TARA_VEICULO\" IS NULL THEN 0"),
         QStringLiteral("            ELSE M.\"TARA_VEICULO\" - M.\"TARA\" END AS \"DIFERENCA_TARA\","),
         QStringLiteral("       CASE WHEN CAST(:SITUACAO AS varchar) = 'F' AND COALESCE(M.\"PESO_CARREGADO\", 0) <> 0"),

@@ -46,7 +46,11 @@ QStringList QTicketSQL()
         QStringLiteral("       r.lacre_inspecao AS \"LACRE_INSPECAO\","),
         QStringLiteral("       r.numero_lacre_agencia AS \"NUMERO_LACRE_AGENCIA\","),
         QStringLiteral("       r.numero_container AS \"NUMERO_CONTAINER1\","),
-        QStringLiteral("       r.numero_lacre AS \"NUMERO_LACRE\""),
+        QStringLiteral("       r.numero_lacre AS \"NUMERO_LACRE\","),
+        QStringLiteral("       CASE WHEN zanto_pec.peso_digitado(p.id_pesagem, 'BRUTO') = 1"),
+        QStringLiteral("            THEN 'PESO DIGITADO' END AS \"MARCA_BRUTO\","),
+        QStringLiteral("       CASE WHEN zanto_pec.peso_digitado(p.id_pesagem, 'TARA') = 1"),
+        QStringLiteral("            THEN 'PESO DIGITADO' END AS \"MARCA_TARA\""),
         QStringLiteral("  FROM zanto_pec.pesagem p"),
         QStringLiteral("  JOIN zanto_pec.categoria_pesagem c ON c.id_categoria_pesagem = p.id_categoria_pesagem"),
         QStringLiteral("  LEFT JOIN zanto_ven.romaneio r ON r.id_pesagem = p.id_pesagem"),
@@ -126,6 +130,13 @@ struct Tabela {
         t.alinhamento = Qt::AlignRight;
     }
     void logo(double top) { add(ItemTicket::Logo, QStringLiteral("Logo"), {}, 5.9, top, 40.7, 14.3); }
+    // "PESO DIGITADO" beside a weight typed by hand (the field is empty otherwise).
+    void marcaDigitado(const QString& nome, const QString& campo, double left, double top)
+    {
+        ItemTicket& m = add(ItemTicket::Campo, nome, campo, left, top, 26.0, AlturaTexto10);
+        m.fonte = 8;
+        m.negrito = true;
+    }
     void observacao(double left, double top, double width, double height)
     {
         ItemTicket& o = add(ItemTicket::Campo, QStringLiteral("ValorObservacao"), QStringLiteral("OBSERVACAO"), left,
@@ -143,13 +154,13 @@ void linhasDePeso(Tabela& t, double topBruto, double topTara, double topLiquido,
     struct Linha {
         const char* nome;
         const char* rotulo;
-        QString data, peso;
+        QString data, peso, marca;
         double top;
     };
     const Linha linhas[] = {
-        {"Bruto", "PESO BRUTO", DataPesoBruto, PesoBruto, topBruto},
-        {"Tara", "TARA", DataTara, Tara, topTara},
-        {"Liquido", "LIQUIDO", QString(), Liquido, topLiquido},
+        {"Bruto", "PESO BRUTO", DataPesoBruto, PesoBruto, CampoMarcaBruto, topBruto},
+        {"Tara", "TARA", DataTara, Tara, CampoMarcaTara, topTara},
+        {"Liquido", "LIQUIDO", QString(), Liquido, QString(), topLiquido},
     };
     for (const Linha& l : linhas) {
         const QString nome = QString::fromLatin1(l.nome);
@@ -159,6 +170,8 @@ void linhasDePeso(Tabela& t, double topBruto, double topTara, double topLiquido,
             t.campo(QStringLiteral("Data") + nome, l.data, 46.6, l.top, 107.7 - 46.6, Qt::AlignHCenter,
                     FormatoDataHoraTicket);
         t.campo(QStringLiteral("Peso") + nome, l.peso, 133.4, l.top, 168.8 - 133.4, Qt::AlignHCenter, FormatoPesoTicket);
+        if (!l.marca.isEmpty())
+            t.marcaDigitado(QStringLiteral("Marca") + nome, l.marca, 183.0, l.top);
         if (l.data.isEmpty())
             t.moldura(QStringLiteral("Moldura") + nome, 116.2, 181.8, l.top - 2.1, l.top + 6.1);
         else
@@ -285,10 +298,10 @@ QVector<ItemTicket> LayoutTicketC(bool taraNaEntrada)
         t.rotulo(QStringLiteral("Kg") + nome, QStringLiteral("KG"), 59.0, top, 8);
     };
     struct Leitura {
-        QString peso, data, horario;
+        QString peso, data, horario, marca;
     };
-    const Leitura bruto{PesoBruto, DataPesoBruto, HorarioPeso};
-    const Leitura tara{Tara, DataTara, HorarioTara};
+    const Leitura bruto{PesoBruto, DataPesoBruto, HorarioPeso, CampoMarcaBruto};
+    const Leitura tara{Tara, DataTara, HorarioTara, CampoMarcaTara};
     const Leitura& entrada = taraNaEntrada ? tara : bruto;
     const Leitura& saida = taraNaEntrada ? bruto : tara;
     auto leitura = [&](const char* nome, const char* texto, const Leitura& l, double top) {
@@ -296,11 +309,14 @@ QVector<ItemTicket> LayoutTicketC(bool taraNaEntrada)
         peso(n, texto, l.peso, top);
         t.campo(QStringLiteral("Data") + n, l.data, 70.0, top, 25, Qt::AlignLeft, FormatoDataTicket);
         t.campo(QStringLiteral("Horario") + n, l.horario, 96.0, top, 15);
+        t.marcaDigitado(QStringLiteral("Marca") + n, l.marca, 112.0, top);
     };
     leitura("Entrada", "PESO ENTRADA", entrada, 66.1);
     leitura("Saida", "PESO SAIDA", saida, 72.0);
     peso(QStringLiteral("Bruto"), "PESO BRUTO", PesoBruto, 87.8);
+    t.marcaDigitado(QStringLiteral("MarcaBruto"), CampoMarcaBruto, 70.0, 87.8);
     peso(QStringLiteral("Tara"), "TARA", Tara, 93.7);
+    t.marcaDigitado(QStringLiteral("MarcaTara"), CampoMarcaTara, 70.0, 93.7);
     peso(QStringLiteral("Liquido"), "LIQUIDO", Liquido, 99.2);
 
     t.rotulo(QStringLiteral("RotuloObservacoes"), QStringLiteral("OBSERVAÇÕES"), rotulo, 108.5, 60);

@@ -44,6 +44,12 @@ QVector<ItemTicket> LayoutTicketB();
 QVector<ItemTicket> LayoutTicketD();
 QVector<ItemTicket> LayoutTicketC(bool taraNaEntrada);
 
+// The fields of Q_Ticket that hold "PESO DIGITADO" for a weight typed by hand (null otherwise);
+// each page layout prints them beside the weight.
+inline const QString CampoMarcaBruto = QStringLiteral("MARCA_BRUTO");
+inline const QString CampoMarcaTara = QStringLiteral("MARCA_TARA");
+inline const QString TextoPesoDigitado = QStringLiteral("PESO DIGITADO");
+
 // The format of layout C's weights, and the page layouts' dates.
 inline const QString FormatoPesoLayoutC = QStringLiteral("#,0.00;-#,0.00");
 inline const QString FormatoPesoTicket = QStringLiteral(",0");

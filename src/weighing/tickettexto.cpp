@@ -4,6 +4,7 @@
 #include "framework/db/queryformat.h"
 #include "framework/report/textprint.h"
 #include "weighing/maintable.h"
+#include "weighing/ticket.h"
 
 using namespace MainTableField;
 
@@ -35,6 +36,8 @@ TDadosTicketTexto DadosTicketTexto(const Query& t)
     d.pesoBruto = t.AsFloat(PesoBruto);
     d.tara = t.AsFloat(Tara);
     d.liquido = t.AsFloat(Liquido);
+    d.brutoDigitado = t.HasField(QStringLiteral("BRUTO_DIGITADO")) && t.AsInteger(QStringLiteral("BRUTO_DIGITADO")) == 1;
+    d.taraDigitada = t.HasField(QStringLiteral("TARA_DIGITADA")) && t.AsInteger(QStringLiteral("TARA_DIGITADA")) == 1;
     d.observacao = t.AsString(QStringLiteral("OBSERVACAO"));
     d.usuario = t.AsString(Usuario);
     return d;
@@ -93,6 +96,10 @@ void MontarTicketTexto(TextPrinter& p, const TDadosTicketTexto& d, const TOpcoes
     p.Write(l + 6, 34, PesoTicketTexto(d.pesoBruto, o.locale), Normal);
     p.Write(l + 8, 13, dataHora(d.dataTara), Normal);
     p.Write(l + 8, 34, PesoTicketTexto(d.tara, o.locale), Normal);
+    if (d.brutoDigitado)
+        p.Write(l + 6, 45, TextoPesoDigitado, Negrito);
+    if (d.taraDigitada)
+        p.Write(l + 8, 45, TextoPesoDigitado, Negrito);
     p.Write(l + 10, 34, PesoTicketTexto(d.liquido, o.locale), o.metodoC ? Negrito : Normal);
     const QStringList fatias = FatiasObservacao(d.observacao);
     const int obs = o.metodoC ? 26 : 19;

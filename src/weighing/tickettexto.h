@@ -25,6 +25,8 @@ struct TDadosTicketTexto {
     double pesoBruto = 0;
     double tara = 0;
     double liquido = 0;
+    bool brutoDigitado = false;  // typed by hand: "PESO DIGITADO" beside the weight
+    bool taraDigitada = false;
     QString observacao;
     QString usuario;
 };

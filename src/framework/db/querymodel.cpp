@@ -151,6 +151,7 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
     case Qt::ForegroundRole:
     case Qt::BackgroundRole:
     case Qt::FontRole:
+    case Qt::ToolTipRole:
         return CellStyle ? CellStyle(index.row(), index.column(), role) : QVariant();
     default:
         return QVariant();

@@ -44,7 +44,8 @@ public:
     bool IsColumnReadOnly(int column) const;
 
     // Colours, fonts and the like supplied by the form: asked for Qt::ForegroundRole,
-    // Qt::BackgroundRole and Qt::FontRole; an invalid QVariant keeps the view's own.
+    // Qt::BackgroundRole, Qt::FontRole and Qt::ToolTipRole; an invalid QVariant keeps the
+    // view's own.
     std::function<QVariant(int row, int column, int role)> CellStyle;
 
     // --- current row

@@ -376,6 +376,7 @@ void TF_DetailGrid5::ApplyInTransaction(bool deleting, const std::function<void(
         change();
         MainTable->ApplyUpdates();
         OnCommit(deleting);
+        GravarNaTransacao(deleting);
         if (db.InTransaction())
             db.Commit();
     } catch (...) {

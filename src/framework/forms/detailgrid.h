@@ -97,6 +97,10 @@ public:
     bool SaveObjectsNow() const { return SaveObjectsNow_; }
 
 protected:
+    // The form's own statements of a save (false) or a delete (true): run in the same
+    // transaction, after the record set's changes and OnCommit, before the commit.
+    virtual void GravarNaTransacao(bool deleting) { (void)deleting; }
+
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -1,0 +1,147 @@
+#include "weighing/proveniencia.h"
+
+#include "framework/db/query.h"
+
+QString CodigoTipoPeso(TipoPeso t)
+{
+    switch (t) {
+    case TipoPeso::Bruto: return QStringLiteral("BRUTO");
+    case TipoPeso::Tara: return QStringLiteral("TARA");
+    case TipoPeso::ConferenciaBruto: return QStringLiteral("CONFERENCIA_BRUTO");
+    case TipoPeso::ConferenciaTara: return QStringLiteral("CONFERENCIA_TARA");
+    case TipoPeso::ItemSaida: return QStringLiteral("ITEM_SAIDA");
+    case TipoPeso::ItemEntrada: return QStringLiteral("ITEM_ENTRADA");
+    case TipoPeso::BrutoParcial: return QStringLiteral("BRUTO_PARCIAL");
+    }
+    return {};
+}
+
+QString CodigoOrigemPeso(OrigemPeso o)
+{
+    switch (o) {
+    case OrigemPeso::Indicador: return QStringLiteral("INDICADOR");
+    case OrigemPeso::Arquivo: return QStringLiteral("ARQUIVO");
+    case OrigemPeso::Digitado: return QStringLiteral("DIGITADO");
+    }
+    return {};
+}
+
+QString DescricaoTipoPeso(const QString& codigo)
+{
+    static const QMap<QString, QString> textos{
+        {QStringLiteral("BRUTO"), QStringLiteral("Peso bruto")},
+        {QStringLiteral("TARA"), QStringLiteral("Tara")},
+        {QStringLiteral("CONFERENCIA_BRUTO"), QStringLiteral("Conferência do bruto")},
+        {QStringLiteral("CONFERENCIA_TARA"), QStringLiteral("Conferência da tara")},
+        {QStringLiteral("ITEM_SAIDA"), QStringLiteral("Item: saída")},
+        {QStringLiteral("ITEM_ENTRADA"), QStringLiteral("Item: entrada")},
+        {QStringLiteral("BRUTO_PARCIAL"), QStringLiteral("1ª Pesagem")},
+    };
+    return textos.value(codigo, codigo);
+}
+
+QString DescricaoOrigemPeso(const QString& operacao, const QString& origem)
+{
+    if (operacao == QLatin1String("ESTORNO"))
+        return QStringLiteral("Estorno");
+    if (origem == QLatin1String("INDICADOR"))
+        return QStringLiteral("Indicador");
+    if (origem == QLatin1String("ARQUIVO"))
+        return QStringLiteral("Arquivo de peso");
+    if (origem == QLatin1String("DIGITADO"))
+        return QStringLiteral("Digitado");
+    return origem;
+}
+
+void TOrigemPesos::Iniciar(const QMap<TipoPeso, double>& pesos)
+{
+    pendentes_.clear();
+    atuais_ = pesos;
+}
+
+void TOrigemPesos::Leitura(TipoPeso tipo, OrigemPeso origem, double peso, const QDateTime& dataLeitura,
+                           std::optional<LeituraAoVivo> aoVivo, const QVariant& idItem)
+{
+    RegistroOrigemPeso r;
+    r.tipo = tipo;
+    r.idItem = idItem;
+    r.origem = origem;
+    r.peso = peso;
+    r.dataLeitura = dataLeitura;
+    if (origem == OrigemPeso::Indicador)
+        r.aoVivo = std::move(aoVivo);
+    pendentes_.append(std::move(r));
+    atuais_[tipo] = peso;
+}
+
+void TOrigemPesos::Estorno(TipoPeso tipo, double pesoEstornado, const QVariant& idItem)
+{
+    RegistroOrigemPeso r;
+    r.tipo = tipo;
+    r.idItem = idItem;
+    r.estorno = true;
+    r.peso = pesoEstornado;
+    pendentes_.append(std::move(r));
+    atuais_[tipo] = 0;
+}
+
+void TOrigemPesos::Digitado(TipoPeso tipo, double peso, const std::function<QDateTime()>& agora,
+                            const QVariant& idItem)
+{
+    if (atuais_.value(tipo, 0.0) == peso)
+        return;
+    Leitura(tipo, OrigemPeso::Digitado, peso, agora(), std::nullopt, idItem);
+}
+
+void TOrigemPesos::Descartar()
+{
+    pendentes_.clear();
+}
+
+void TOrigemPesos::Gravar(double idPesagem, const QString& estacao)
+{
+    if (pendentes_.isEmpty())
+        return;
+    Query q;
+    q.SetSQL(QStringList{
+        QStringLiteral("INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, id_pesagem_item, tipo_peso, operacao,"),
+        QStringLiteral("       origem, peso, estacao, quadro, estavel_ms, data_leitura)"),
+        QStringLiteral("VALUES (CAST(:ID_PESAGEM AS integer), CAST(:ID_PESAGEM_ITEM AS integer), :TIPO_PESO, :OPERACAO,"),
+        QStringLiteral("        :ORIGEM, :PESO, :ESTACAO, CAST(:QUADRO AS bytea), CAST(:ESTAVEL_MS AS integer),"),
+        QStringLiteral("        CAST(:DATA_LEITURA AS timestamp(3)))"),
+    });
+    for (const RegistroOrigemPeso& r : std::as_const(pendentes_)) {
+        q.SetParam(QStringLiteral("ID_PESAGEM"), idPesagem);
+        q.SetParam(QStringLiteral("ID_PESAGEM_ITEM"), r.idItem.isNull() ? QVariant() : r.idItem);
+        q.SetParam(QStringLiteral("TIPO_PESO"), CodigoTipoPeso(r.tipo));
+        q.SetParam(QStringLiteral("OPERACAO"), r.estorno ? QStringLiteral("ESTORNO") : QStringLiteral("LEITURA"));
+        q.SetParam(QStringLiteral("ORIGEM"), r.estorno ? QVariant() : QVariant(CodigoOrigemPeso(r.origem)));
+        q.SetParam(QStringLiteral("PESO"), r.peso);
+        q.SetParam(QStringLiteral("ESTACAO"), estacao);
+        q.SetParam(QStringLiteral("QUADRO"), r.aoVivo ? QVariant(r.aoVivo->quadro) : QVariant());
+        q.SetParam(QStringLiteral("ESTAVEL_MS"), r.aoVivo ? QVariant(r.aoVivo->estavelMs) : QVariant());
+        q.SetParam(QStringLiteral("DATA_LEITURA"), r.dataLeitura.isValid() ? QVariant(r.dataLeitura) : QVariant());
+        q.ExecSQL();
+    }
+}
+
+QStringList SqlHistoricoOrigemPeso()
+{
+    return {
+        QStringLiteral("SELECT o.id_origem_peso AS \"Sequência\","),
+        QStringLiteral("       o.data_registro AS \"Registrado em\","),
+        QStringLiteral("       o.tipo_peso AS \"TIPO_PESO\","),
+        QStringLiteral("       o.id_pesagem_item AS \"Item\","),
+        QStringLiteral("       o.operacao AS \"OPERACAO\","),
+        QStringLiteral("       o.origem AS \"ORIGEM\","),
+        QStringLiteral("       o.peso AS \"Peso (Kg)\","),
+        QStringLiteral("       o.data_leitura AS \"Leitura em\","),
+        QStringLiteral("       o.estavel_ms AS \"Estável há (ms)\","),
+        QStringLiteral("       o.quadro AS \"QUADRO\","),
+        QStringLiteral("       o.estacao AS \"Estação\","),
+        QStringLiteral("       o.usuario AS \"Usuário\""),
+        QStringLiteral("  FROM zanto_pec.pesagem_origem_peso o"),
+        QStringLiteral(" WHERE o.id_pesagem = CAST(:ID_PESAGEM AS integer)"),
+        QStringLiteral(" ORDER BY o.id_origem_peso"),
+    };
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Where each weight of a weighing came from. A capture site calls Leitura or Estorno when it
+// takes or reverses a weight; the rows wait here until the weighing is saved, and are then
+// written in the save's own transaction (Gravar), so a save that fails leaves none behind and a
+// save that succeeds never lacks them. Descartar drops them with the edit they belong to.
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+enum class TipoPeso { Bruto, Tara, ConferenciaBruto, ConferenciaTara, ItemSaida, ItemEntrada, BrutoParcial };
+enum class OrigemPeso { Indicador, Arquivo, Digitado };
+
+// The codes stored in zanto_pec.pesagem_origem_peso.
+QString CodigoTipoPeso(TipoPeso t);
+QString CodigoOrigemPeso(OrigemPeso o);
+// What the history window shows for a stored code ("Peso bruto", "Digitado", "Estorno", ...).
+QString DescricaoTipoPeso(const QString& codigo);
+QString DescricaoOrigemPeso(const QString& operacao, const QString& origem);
+
+// A live reading as the scale gave it: the frame it was read from and how long the weight
+// had then been stable.
+struct LeituraAoVivo {
+    QByteArray quadro;
+    qint64 estavelMs = 0;
+};
+
+struct RegistroOrigemPeso {
+    TipoPeso tipo = TipoPeso::Bruto;
+    QVariant idItem;               // item weights only
+    bool estorno = false;
+    OrigemPeso origem = OrigemPeso::Indicador; // readings only
+    double peso = 0;               // the weight read, or the weight reversed
+    std::optional<LeituraAoVivo> aoVivo;
+    QDateTime dataLeitura;         // the server time stamped on the reading (readings only)
+};
+
+class TOrigemPesos {
+public:
+    // The weights the row holds when its edit starts: a typed weight is one that differs.
+    void Iniciar(const QMap<TipoPeso, double>& pesos);
+    void Leitura(TipoPeso tipo, OrigemPeso origem, double peso, const QDateTime& dataLeitura,
+                 std::optional<LeituraAoVivo> aoVivo = std::nullopt, const QVariant& idItem = {});
+    void Estorno(TipoPeso tipo, double pesoEstornado, const QVariant& idItem = {});
+    // A weight field left after typing: recorded as typed when it differs from the weight the
+    // field last held from a reading, a reversal or an earlier typing (`agora` gives the
+    // server's time, asked only then).
+    void Digitado(TipoPeso tipo, double peso, const std::function<QDateTime()>& agora, const QVariant& idItem = {});
+
+    const QList<RegistroOrigemPeso>& Pendentes() const { return pendentes_; }
+    void Descartar();
+    // Inserts the pending rows for the weighing, in order, on the shared connection (inside the
+    // caller's transaction). They stay pending: the caller drops them once the transaction has
+    // committed, and keeps them for the retry when it failed. `estacao` is the workstation's name.
+    void Gravar(double idPesagem, const QString& estacao);
+
+private:
+    QList<RegistroOrigemPeso> pendentes_;
+    QMap<TipoPeso, double> atuais_;
+};
+
+// The statement of the history window: the weighing's rows in the order they were written.
+QStringList SqlHistoricoOrigemPeso();

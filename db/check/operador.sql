@@ -107,7 +107,7 @@ INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, tipo_peso, operacao, orig
 SELECT id_pesagem, 'BRUTO', 'LEITURA', 'INDICADOR', 30000, 'DEMO-BALANCA', '\x022a3020303330303030303030303030300d',
        1500, CAST(clock_timestamp() AS timestamp(3))
   FROM zanto_pec.pesagem WHERE placa = 'OPE 0001';
-SELECT pg_temp.afirma((SELECT usuario FROM zanto_pec.pesagem_origem_peso o
+SELECT pg_temp.afirma((SELECT o.usuario FROM zanto_pec.pesagem_origem_peso o
                          JOIN zanto_pec.pesagem p USING (id_pesagem) WHERE p.placa = 'OPE 0001') = 'operador',
                       'the provenance names the login');
 SELECT pg_temp.recusado('alterar a origem de um peso',

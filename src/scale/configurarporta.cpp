@@ -129,8 +129,10 @@ void TComPortSetupDialog::PresetAlterado()
         (preset ? QStringLiteral("Exemplo: %1\n").arg(preset->exemplo) : QString()) +
         QStringLiteral("Início %1, fim %2; peso na posição %3, %4 caracteres, %5 decimais; estabilidade \"%6\" na "
                        "posição %7")
-            .arg(BytesImprimiveis(CaractereDelimitador(p.CaracterInicio).toLatin1()),
-                 BytesImprimiveis(CaractereDelimitador(p.CaracterFim).toLatin1()))
+            .arg(p.CaracterInicio ? BytesImprimiveis(CaractereDelimitador(p.CaracterInicio).toLatin1())
+                                  : QStringLiteral("nenhum"),
+                 p.CaracterFim ? BytesImprimiveis(CaractereDelimitador(p.CaracterFim).toLatin1())
+                               : QStringLiteral("nenhum"))
             .arg(p.PosicoesInicioPeso)
             .arg(p.TamanhoString)
             .arg(p.NumeroDecimais)

@@ -25,7 +25,7 @@ TMonitorPorta::TMonitorPorta(QWidget* parent) : QWidget(parent), porta_(new ComP
     memoBytes->setReadOnly(true);
     memoBytes->setFont(fixa);
     memoBytes->setMaximumBlockCount(kMaxLinhasBytes);
-    memoBytes->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memoBytes->setWordWrapMode(QTextOption::WrapAnywhere);
 
     grdQuadros = new QTableWidget(0, 3, this);
     grdQuadros->setObjectName(QStringLiteral("grdQuadros"));
@@ -41,7 +41,7 @@ TMonitorPorta::TMonitorPorta(QWidget* parent) : QWidget(parent), porta_(new ComP
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->addLayout(topo);
-    v->addWidget(new QLabel(QStringLiteral("Bytes recebidos (texto | hexadecimal)"), this));
+    v->addWidget(new QLabel(QStringLiteral("Bytes recebidos (texto e, abaixo, hexadecimal)"), this));
     v->addWidget(memoBytes, 1);
     v->addWidget(new QLabel(QStringLiteral("Quadros e leitura"), this));
     v->addWidget(grdQuadros, 2);
@@ -90,7 +90,8 @@ void TMonitorPorta::Parar()
 
 void TMonitorPorta::Receber(const QByteArray& dados)
 {
-    memoBytes->appendPlainText(BytesImprimiveis(dados) + QStringLiteral("  |  ") + BytesHexadecimais(dados));
+    memoBytes->appendPlainText(BytesImprimiveis(dados));
+    memoBytes->appendPlainText(QStringLiteral("    ") + BytesHexadecimais(dados));
     const TParametrizacaoPeriferico& p = monitor_.Parametrizacao();
     for (const QuadroMonitorado& q : monitor_.Receber(dados)) {
         if (grdQuadros->rowCount() >= kMaxQuadros)

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -17,9 +18,15 @@ namespace {
 const QColor kCorDigitado(255, 236, 179);
 const QColor kCorEstorno(235, 235, 235);
 
+// To the nearest second, as the module stamps a reading's time (a row written 0.6 s after the
+// reading is not shown a second before it).
 QString DataHora(const QVariant& v)
 {
-    return v.isNull() ? QString() : v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    if (v.isNull())
+        return {};
+    const QDateTime d = v.toDateTime();
+    return d.addMSecs(d.time().msec() >= 500 ? 1000 - d.time().msec() : -d.time().msec())
+        .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
 } // namespace
@@ -53,6 +60,7 @@ TF_HistoricoPesos::TF_HistoricoPesos(QWidget* parent) : QDialog(parent), Q_Histo
     lblPendentes->setVisible(false);
 
     auto* botoes = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    botoes->button(QDialogButtonBox::Close)->setText(QStringLiteral("&Fechar"));
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* v = new QVBoxLayout(this);
     v->addWidget(grdHistorico, 1);

@@ -102,27 +102,40 @@ void TOrigemPesos::Gravar(double idPesagem, const QString& estacao)
 {
     if (pendentes_.isEmpty())
         return;
-    Query q;
-    q.SetSQL(QStringList{
+    // One statement for every row of the save: a save waits for one answer of the server, not
+    // one per reading. Each row's values are bound under its own index.
+    QStringList sql{
         QStringLiteral("INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, id_pesagem_item, tipo_peso, operacao,"),
         QStringLiteral("       origem, peso, estacao, quadro, estavel_ms, data_leitura)"),
-        QStringLiteral("VALUES (CAST(:ID_PESAGEM AS integer), CAST(:ID_PESAGEM_ITEM AS integer), :TIPO_PESO, :OPERACAO,"),
-        QStringLiteral("        :ORIGEM, :PESO, :ESTACAO, CAST(:QUADRO AS bytea), CAST(:ESTAVEL_MS AS integer),"),
-        QStringLiteral("        CAST(:DATA_LEITURA AS timestamp(3)))"),
-    });
-    for (const RegistroOrigemPeso& r : std::as_const(pendentes_)) {
-        q.SetParam(QStringLiteral("ID_PESAGEM"), idPesagem);
-        q.SetParam(QStringLiteral("ID_PESAGEM_ITEM"), r.idItem.isNull() ? QVariant() : r.idItem);
-        q.SetParam(QStringLiteral("TIPO_PESO"), CodigoTipoPeso(r.tipo));
-        q.SetParam(QStringLiteral("OPERACAO"), r.estorno ? QStringLiteral("ESTORNO") : QStringLiteral("LEITURA"));
-        q.SetParam(QStringLiteral("ORIGEM"), r.estorno ? QVariant() : QVariant(CodigoOrigemPeso(r.origem)));
-        q.SetParam(QStringLiteral("PESO"), r.peso);
-        q.SetParam(QStringLiteral("ESTACAO"), estacao);
-        q.SetParam(QStringLiteral("QUADRO"), r.aoVivo ? QVariant(r.aoVivo->quadro) : QVariant());
-        q.SetParam(QStringLiteral("ESTAVEL_MS"), r.aoVivo ? QVariant(r.aoVivo->estavelMs) : QVariant());
-        q.SetParam(QStringLiteral("DATA_LEITURA"), r.dataLeitura.isValid() ? QVariant(r.dataLeitura) : QVariant());
-        q.ExecSQL();
+        QStringLiteral("VALUES"),
+    };
+    const qsizetype n = pendentes_.size();
+    for (qsizetype i = 0; i < n; ++i)
+        sql << QStringLiteral("  (CAST(:ID_PESAGEM AS integer), CAST(:ID_PESAGEM_ITEM_%1 AS integer), :TIPO_PESO_%1,"
+                              " :OPERACAO_%1, :ORIGEM_%1, CAST(:PESO_%1 AS numeric), :ESTACAO,"
+                              " CAST(:QUADRO_%1 AS bytea), CAST(:ESTAVEL_MS_%1 AS integer),"
+                              " CAST(:DATA_LEITURA_%1 AS timestamp(3)))%2")
+                   .arg(i)
+                   .arg(i + 1 < n ? QStringLiteral(",") : QString());
+    Query q;
+    q.SetSQL(sql);
+    q.SetParam(QStringLiteral("ID_PESAGEM"), idPesagem);
+    q.SetParam(QStringLiteral("ESTACAO"), estacao);
+    for (qsizetype i = 0; i < n; ++i) {
+        const RegistroOrigemPeso& r = pendentes_[i];
+        auto param = [&](const char* nome, const QVariant& valor) {
+            q.SetParam(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(i), valor);
+        };
+        param("ID_PESAGEM_ITEM", r.idItem.isNull() ? QVariant() : r.idItem);
+        param("TIPO_PESO", CodigoTipoPeso(r.tipo));
+        param("OPERACAO", r.estorno ? QStringLiteral("ESTORNO") : QStringLiteral("LEITURA"));
+        param("ORIGEM", r.estorno ? QVariant() : QVariant(CodigoOrigemPeso(r.origem)));
+        param("PESO", r.peso);
+        param("QUADRO", r.aoVivo ? QVariant(r.aoVivo->quadro) : QVariant());
+        param("ESTAVEL_MS", r.aoVivo ? QVariant(r.aoVivo->estavelMs) : QVariant());
+        param("DATA_LEITURA", r.dataLeitura.isValid() ? QVariant(r.dataLeitura) : QVariant());
     }
+    q.ExecSQL();
 }
 
 QStringList SqlHistoricoOrigemPeso()

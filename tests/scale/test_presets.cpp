@@ -225,13 +225,19 @@ TEST(MonitorPorta, ShowsBytesFramesAndTheirReadingOnALivePseudoTerminal)
     const FormatoLeitura f = Preset("st-gs").simulador;
     ASSERT_TRUE(pty.write(MontarLeitura(f, 12340, true) + MontarLeitura(f, 8760, false) + "ST,GS"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return quadros->rowCount() == 2; }, 3000));
-    EXPECT_TRUE(bytes->toPlainText().contains(QStringLiteral("ST,GS,+0012340kg<CR><LF>US,GS,+0008760kg<CR><LF>ST,GS")));
+    EXPECT_TRUE(bytes->toPlainText().contains(QStringLiteral("ST,GS,+0012340kg<CR><LF>US,GS,+0008760kg<CR><LF>ST,GS\n")));
     EXPECT_TRUE(bytes->toPlainText().contains(QStringLiteral("53 54 2C 47 53 2C 2B 30 30 31 32 33 34 30 6B 67 0D 0A")));
     EXPECT_EQ(quadros->item(0, 0)->text(), QStringLiteral("ST,GS,+0012340kg<CR><LF>"));
     EXPECT_EQ(quadros->item(0, 1)->text(), FormatarPesoVisor(12340, 0));
     EXPECT_EQ(quadros->item(0, 2)->text(), QStringLiteral("Estável"));
     EXPECT_EQ(quadros->item(1, 1)->text(), FormatarPesoVisor(8760, 0));
     EXPECT_EQ(quadros->item(1, 2)->text(), QStringLiteral("Em movimento"));
+
+    if (qEnvironmentVariableIsSet("BALANCAO_SCREENSHOT_DIR")) {
+        d.show();
+        QTest::qWait(50);
+        d.grab().save(qEnvironmentVariable("BALANCAO_SCREENSHOT_DIR") + QStringLiteral("/monitor-indicador.png"));
+    }
 
     // The Toledo layout does not fit these bytes: nothing is cut from them.
     d.cbPreset->setCurrentIndex(d.cbPreset->findData(QStringLiteral("toledo")));

@@ -238,6 +238,13 @@ TEST_F(Itens, ExitBelowTheTareRefusedAtTheTareAcceptedAndTheLinkReopenedAfterThe
                         "AND usuario_saida = session_user AND data_saida IS NOT NULL")
                   .toInt(),
               1);
+    // Both exit readings were taken from the scale; the item's save wrote them, in order.
+    EXPECT_EQ(db->value("SELECT string_agg(concat_ws('|', o.tipo_peso, o.origem, o.peso::int, o.estacao <> ''), ',' "
+                        "ORDER BY o.id_origem_peso) FROM zanto_pec.pesagem_origem_peso o "
+                        "JOIN zanto_pec.pesagem_item i USING (id_pesagem_item) "
+                        "WHERE i.id_pesagem = 5 AND i.peso_saida = 9000 AND o.id_pesagem = 5")
+                  .toString(),
+              QStringLiteral("ITEM_SAIDA|INDICADOR|8999|t,ITEM_SAIDA|INDICADOR|9000|t"));
     EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join("\n").toStdString();
 }
 

@@ -2,6 +2,7 @@
 // category, days and tab, creation, deletion and cancellation, the actions each tab and row
 // allow, the rows' colours and the export of the list.
 #include "framework/db/query.h"
+#include "framework/db/querymodel.h"
 #include "framework/export/export.h"
 #include "framework/forms/detailgrid.h"
 #include "framework/forms/modal.h"
@@ -12,12 +13,14 @@
 #include "screens/balancadetalhelocalembarque.h"
 #include "screens/balancalookup.h"
 #include "support/testdb.h"
+#include "weighing/balancarules.h"
 #include "weighing/maintable.h"
 
 #include "support/test_forms_support.h"
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QFileDialog>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -38,6 +41,7 @@ const char* kData = R"sql(
 DELETE FROM zanto_ven.item_pedido; DELETE FROM zanto_ven.pedido; DELETE FROM zanto_ven.romaneio;
 DELETE FROM zanto_ven.recepcao_produto; DELETE FROM zanto_mat.nota_saida;
 DELETE FROM zanto_pec.pesagem_item; DELETE FROM zanto_pec.pesagem; DELETE FROM zanto_pec.controle_veiculo;
+DELETE FROM zanto_pec.pesagem_origem_peso;
 DELETE FROM zanto_fro.equipamento; DELETE FROM zanto_pec.categoria_pesagem_usuario; DELETE FROM zanto_pec.categoria_pesagem;
 DELETE FROM zanto_ven.parametros; DELETE FROM zanto_pec.parametros; DELETE FROM zanto.config_zanto;
 DELETE FROM zanto.permissao_tela;
@@ -347,6 +351,42 @@ TEST_F(Balanca, RowColoursOfTheClosedAndCancelledGrids)
     // A category that is not compared keeps the grid's colours.
     EXPECT_FALSE(CorDaLinhaCanceladas(0, 1, QStringLiteral("Sim")).isValid());
     EXPECT_FALSE(CorDaLinhaFechadas(0, 1).isValid());
+}
+
+TEST_F(Balanca, TypedWeightsAreShadedInTheGridsWithALegend)
+{
+    // 2: gross typed; 3: gross typed, then reversed and read from the scale; 4: tare typed.
+    db->exec(QStringLiteral(R"sql(
+INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, tipo_peso, operacao, origem, peso, estacao) VALUES
+  (2, 'BRUTO', 'LEITURA', 'DIGITADO', 30000, 'E'),
+  (3, 'BRUTO', 'LEITURA', 'DIGITADO', 29000, 'E'), (3, 'BRUTO', 'ESTORNO', NULL, 29000, 'E'),
+  (3, 'BRUTO', 'LEITURA', 'INDICADOR', 30000, 'E'),
+  (4, 'TARA', 'LEITURA', 'DIGITADO', 10000, 'E');
+)sql"));
+    auto list = open();
+    search(*list, 10);
+    list->PageControl1->setCurrentIndex(1);
+    QueryModel* m = list->cxGridDBFechadas->GetQueryModel();
+    const int bruto = m->ColumnOfField(PesoBruto), tara = m->ColumnOfField(Tara);
+    ASSERT_GE(bruto, 0);
+    ASSERT_GE(tara, 0);
+    auto cor = [&](int numero, int coluna, int papel = Qt::BackgroundRole) {
+        for (int r = 0; r < list->MainTable->RecordCount(); ++r)
+            if (list->MainTable->ValueAt(r, NumeroPesagem).toInt() == numero)
+                return m->data(m->index(r, coluna), papel);
+        ADD_FAILURE() << numero;
+        return QVariant();
+    };
+    EXPECT_EQ(cor(2, bruto).value<QColor>(), CorPesoDigitado);
+    EXPECT_EQ(cor(2, bruto, Qt::ToolTipRole).toString(), QStringLiteral("PESO DIGITADO"));
+    EXPECT_EQ(cor(2, tara).value<QColor>(), FundoDaColuna(EstiloColuna::Tara));
+    EXPECT_EQ(cor(3, bruto).value<QColor>(), FundoDaColuna(EstiloColuna::Bruto));
+    EXPECT_TRUE(cor(3, bruto, Qt::ToolTipRole).isNull());
+    EXPECT_EQ(cor(4, tara).value<QColor>(), CorPesoDigitado);
+    EXPECT_EQ(cor(4, bruto).value<QColor>(), FundoDaColuna(EstiloColuna::Bruto));
+    EXPECT_TRUE(list->lblLegendaDigitado->isVisible());
+    EXPECT_TRUE(list->lblLegendaDigitado->text().contains(LegendaPesoDigitado));
+    EXPECT_TRUE(list->lblLegendaDigitado->text().contains(CorPesoDigitado.name()));
 }
 
 TEST_F(Balanca, ExportWritesThePendingGridOrTheClosedOneAndTitlesReorder)

@@ -24,6 +24,7 @@ const char* kDados = R"sql(
 DELETE FROM zanto_ven.item_pedido; DELETE FROM zanto_ven.pedido; DELETE FROM zanto_ven.romaneio;
 DELETE FROM zanto_ven.recepcao_produto; DELETE FROM zanto_mat.nota_saida;
 DELETE FROM zanto_pec.pesagem_item; DELETE FROM zanto_pec.pesagem; DELETE FROM zanto_pec.controle_veiculo;
+DELETE FROM zanto_pec.pesagem_origem_peso;
 DELETE FROM zanto_fro.equipamento; DELETE FROM zanto_pec.categoria_pesagem_usuario; DELETE FROM zanto_pec.categoria_pesagem;
 DELETE FROM zanto_ven.parametros; DELETE FROM zanto_pec.parametros; DELETE FROM zanto.config_zanto;
 INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Um')
@@ -113,6 +114,29 @@ TEST_F(BalancaRelatorio, HeaderSaysWhatTheListShowsAndLinesFollowTheList)
     EXPECT_TRUE(FindWord(words, QStringLiteral("09:40")));
     EXPECT_TRUE(FindWord(words, QStringLiteral("08:10")));
     EXPECT_FALSE(FindWord(words, QStringLiteral("503")));  // cancelled: not on this tab
+}
+
+TEST_F(BalancaRelatorio, ATypedWeightIsNamedOnItsLine)
+{
+    db->exec(QStringLiteral("INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, tipo_peso, operacao, origem, peso, "
+                            "estacao) VALUES (502, 'TARA', 'LEITURA', 'DIGITADO', 10000, 'E')"));
+    auto list = lista(10, 1);
+    TF_BalancaRelatorio relatorio(*list);
+    const QVector<PdfWord> words = pdf(relatorio);
+    const PdfWord* titulo = FindWord(words, QStringLiteral("Digitado"));
+    const PdfWord* digitada = FindWord(words, QStringLiteral("502"));
+    const PdfWord* lida = FindWord(words, QStringLiteral("501"));
+    ASSERT_TRUE(titulo && digitada && lida);
+    // What stands in the column on a weighing's line.
+    auto naColuna = [&](const PdfWord& linha) {
+        QStringList texto;
+        for (const PdfWord& w : words)
+            if (w.xMin > titulo->xMin - 1 && std::abs(w.yMin - linha.yMin) < 0.5)
+                texto << w.text;
+        return texto;
+    };
+    EXPECT_EQ(naColuna(*digitada), QStringList{QStringLiteral("Tara")});
+    EXPECT_TRUE(naColuna(*lida).isEmpty());
 }
 
 TEST_F(BalancaRelatorio, CanceladasHasBothBoxesEmptyAndListsTheCancelled)

@@ -216,3 +216,25 @@ TEST(RelatorioBalanca, HeaderLinesAndSituationBoxes)
     EXPECT_EQ(LinhaSituacao(AbaBalanca::Pendentes), QStringLiteral("Situação: ( X ) Pendentes        (   ) Fechadas"));
     EXPECT_EQ(LinhaSituacao(AbaBalanca::Canceladas), QStringLiteral("Situação: (   ) Pendentes        (   ) Fechadas"));
 }
+
+TEST(TicketTexto, ATypedWeightIsMarkedBesideItInBothVariants)
+{
+    for (const bool metodoC : {false, true}) {
+        TDadosTicketTexto d = dados();
+        const QStringList semMarca = texto(d, opcoes(metodoC, false));
+        d.taraDigitada = true;
+        const QStringList comMarca = texto(d, opcoes(metodoC, false));
+        ASSERT_EQ(comMarca.size(), semMarca.size());
+        int linhasDiferentes = 0;
+        for (int i = 0; i < comMarca.size(); ++i) {
+            if (comMarca[i] == semMarca[i])
+                continue;
+            ++linhasDiferentes;
+            // The tare's line: the weight as before, then the mark after it.
+            EXPECT_TRUE(comMarca[i].startsWith(semMarca[i].trimmed().isEmpty() ? QString() : semMarca[i].left(43)));
+            EXPECT_EQ(comMarca[i].mid(44, 13), TextoPesoDigitado) << metodoC;
+            EXPECT_TRUE(comMarca[i].contains(QStringLiteral("14.200,00")));
+        }
+        EXPECT_EQ(linhasDiferentes, 1) << metodoC;
+    }
+}

@@ -40,6 +40,7 @@ const char* kDados = R"sql(
 DELETE FROM zanto.notificacao;
 DELETE FROM zanto_ven.item_pedido; DELETE FROM zanto_ven.pedido; DELETE FROM zanto_ven.romaneio;
 DELETE FROM zanto_pec.pesagem_item; DELETE FROM zanto_pec.pesagem; DELETE FROM zanto_pec.controle_veiculo;
+DELETE FROM zanto_pec.pesagem_origem_peso;
 DELETE FROM zanto_fro.equipamento; DELETE FROM zanto_pec.categoria_pesagem_usuario; DELETE FROM zanto_pec.categoria_pesagem;
 DELETE FROM zanto_ven.parametros; DELETE FROM zanto_pec.parametros; DELETE FROM zanto_fis.empresa;
 INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Um');
@@ -253,6 +254,14 @@ TEST_F(LocalEmbarque, WholeTwoStageWeighingReadLiveAndListedUnderFechadas)
     EXPECT_EQ(linha(numero, "placa, tara, peso_bruto_parcial, local_pesagem_parcial, peso_bruto, local_pesagem_final, "
                             "peso_liquido, usuario = session_user"),
               QStringLiteral("DUA2222|9000.000|18000.000|1|30000.000|2|21000.000|t"));
+    // Each stage's live reading left its provenance, with its frame and the server's time
+    // (the row keeps live stage readings undated), written once although the first save was
+    // refused.
+    EXPECT_EQ(db->value(QStringLiteral("SELECT string_agg(concat_ws('|', tipo_peso, origem, peso::int, quadro IS NOT NULL, "
+                                       "data_leitura IS NOT NULL), ',' ORDER BY id_origem_peso) "
+                                       "FROM zanto_pec.pesagem_origem_peso WHERE id_pesagem = %1").arg(numero))
+                  .toString(),
+              QStringLiteral("TARA|INDICADOR|9000|t|t,BRUTO_PARCIAL|INDICADOR|18000|t|t,BRUTO|INDICADOR|30000|t|t"));
     EXPECT_EQ(abas, QList<bool>{true});
     abrir(QStringLiteral("F"));
     EXPECT_TRUE(q.Locate(NumeroPesagem, numero));
@@ -346,6 +355,18 @@ TEST_F(LocalEmbarque, GrossReadingsWaitForTheTare)
         EXPECT_EQ(q.AsFloat(PesoBruto), 0);
         EXPECT_TRUE(f.DBEdit2->text().isEmpty());
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == f.DBEdit3; }, 1000));
+        // Nothing refused was recorded as typed; a tare and then a partial weight typed are.
+        EXPECT_TRUE(f.OrigemPesos.Pendentes().isEmpty());
+        QTest::keyClicks(f.DBEdit3, QStringLiteral("9000"));
+        QTest::keyClick(f.DBEdit3, Qt::Key_Tab);
+        f.DBEdit8->setFocus();
+        QTest::keyClicks(f.DBEdit8, QStringLiteral("18000"));
+        QTest::keyClick(f.DBEdit8, Qt::Key_Tab);
+        QStringList digitados;
+        for (const RegistroOrigemPeso& r : f.OrigemPesos.Pendentes())
+            digitados << CodigoTipoPeso(r.tipo) + u'|' + CodigoOrigemPeso(r.origem) + u'|' + QString::number(r.peso);
+        EXPECT_EQ(digitados, (QStringList{QStringLiteral("TARA|DIGITADO|9000"),
+                                          QStringLiteral("BRUTO_PARCIAL|DIGITADO|18000")}));
         sair();
     });
 }

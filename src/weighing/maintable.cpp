@@ -136,32 +136,36 @@ QStringList selectItems()
         QStringLiteral("       to_char(p.data_peso_bruto_parcial, 'HH24:mi') AS \"Horário Peso Parcial\","),
         QStringLiteral("       p.data_encerramento_manual AS \"DATA_ENCERRAMENTO_MANUAL\","),
         QStringLiteral("       p.usuario_encerramento_manual AS \"USUARIO_ENCERRAMENTO_MANUAL\","),
-        QStringLiteral("       CAST(p.xmin AS text) AS \"VERSAO_REGISTRO\","),
+        QStringLiteral("       p.versao_registro AS \"VERSAO_REGISTRO\","),
         QStringLiteral("       CASE WHEN COALESCE(p.peso_bruto, 0) = 0 OR COALESCE(p.tara, 0) = 0"),
         QStringLiteral("            THEN 'PENDENTE' ELSE 'FECHADA' END AS \"SITUACAO\","),
         QStringLiteral("       c.confere_faturamento AS \"CONFERE_FATURAMENTO\","),
         QStringLiteral("       COALESCE(c.pesagem_local_embarque, 0) AS \"PESAGEM_LOCAL_EMBARQUE\","),
-        QStringLiteral("       CASE WHEN (SELECT COALESCE(SUM(COALESCE(r.diferenca_peso, 0)), 0)"),
-        QStringLiteral("                    FROM zanto_ven.romaneio r WHERE r.id_pesagem = p.id_pesagem) <> 0"),
-        QStringLiteral("             AND NOT EXISTS (SELECT 1 FROM zanto_ven.romaneio r"),
-        QStringLiteral("                              WHERE r.id_pesagem = p.id_pesagem"),
-        QStringLiteral("                                AND r.data_liberacao_peso IS NOT NULL)"),
+        // Divergent: the loading lists' differences do not add up to 0 and none was released.
+        QStringLiteral("       CASE WHEN p.id_pesagem IN (SELECT r.id_pesagem FROM zanto_ven.romaneio r"),
+        QStringLiteral("                                   WHERE r.id_pesagem IN (SELECT w.id_pesagem FROM w)"),
+        QStringLiteral("                                   GROUP BY r.id_pesagem"),
+        QStringLiteral("                                  HAVING SUM(COALESCE(r.diferenca_peso, 0)) <> 0"),
+        QStringLiteral("                                     AND bool_and(r.data_liberacao_peso IS NULL))"),
         QStringLiteral("            THEN 1 ELSE 0 END AS \"EXISTE_DIVERGENCIA\","),
         QStringLiteral("       e.tara_kg AS \"TARA_VEICULO\","),
         QStringLiteral("       e.capacidade_carga AS \"CAPACIDADE_CARGA\","),
-        QStringLiteral("       CASE WHEN EXISTS (SELECT 1 FROM zanto_pec.pesagem_item pi"),
-        QStringLiteral("                          WHERE pi.id_pesagem = p.id_pesagem"),
-        QStringLiteral("                            AND pi.data_saida IS NOT NULL AND pi.data_entrada IS NULL)"),
+        QStringLiteral("       CASE WHEN p.id_pesagem IN (SELECT pi.id_pesagem FROM zanto_pec.pesagem_item pi"),
+        QStringLiteral("                                   WHERE pi.data_saida IS NOT NULL AND pi.data_entrada IS NULL"),
+        QStringLiteral("                                     AND pi.id_pesagem IN (SELECT w.id_pesagem FROM w))"),
         QStringLiteral("            THEN 'Sim' ELSE 'Não' END AS \"PENDENTE_SAIDA\","),
         QStringLiteral("       CASE WHEN CAST(:SITUACAO AS varchar) IN ('P', 'C') AND c.confere_faturamento = 1"),
-        QStringLiteral("            THEN CASE (SELECT s.status FROM pkg_pesagem.status_veiculo_pesagem(p.id_pesagem, p.tara) s)"),
+        QStringLiteral("            THEN CASE CASE WHEN COALESCE(p.tara, 0) = 0 THEN 'A'"),
+        QStringLiteral("                           WHEN p.id_pesagem IN (SELECT st.dono FROM st WHERE st.status = 'C') THEN 'C'"),
+        QStringLiteral("                           WHEN p.id_pesagem IN (SELECT st.dono FROM st WHERE st.status = 'E') THEN 'E'"),
+        QStringLiteral("                           ELSE 'L' END"),
         QStringLiteral("                   WHEN 'A' THEN 'Aguardando Pesagem'"),
         QStringLiteral("                   WHEN 'L' THEN 'Liberado para Carregamento'"),
         QStringLiteral("                   WHEN 'E' THEN 'Em Carregamento'"),
         QStringLiteral("                   WHEN 'C' THEN 'Carregamento Concluído' END"),
         QStringLiteral("       END AS \"STATUS_VEICULO\","),
         QStringLiteral("       CASE WHEN CAST(:SITUACAO AS varchar) = 'F' AND c.confere_faturamento = 1"),
-        QStringLiteral("            THEN COALESCE((SELECT s.peso FROM pkg_pesagem.peso_romaneio_pesagem(p.id_pesagem) s), 0)"),
+        QStringLiteral("            THEN COALESCE(CAST((SELECT pc.pesos FROM pc) ->> CAST(p.id_pesagem AS text) AS numeric), 0)"),
         QStringLiteral("            ELSE 0 END AS \"PESO_CARREGADO\","),
         QStringLiteral("       cv.data_saida AS \"DATA_SAIDA_CONTROLE\","),
         QStringLiteral("       cv.data_entrada AS \"DATA_ENTRADA_CONTROLE\","),
@@ -172,29 +176,93 @@ QStringList selectItems()
     };
 }
 
-// Every weighing of the window once; the vehicle is the active one registered with its
-// plate, when there is one (its tare and capacity stay empty otherwise).
-QStringList sourceAndFilters()
+// The weighings of the window, read once. Whatever the list shows of other tables is looked
+// up for the window as a whole (hash tables built once per statement), never with a
+// statement per row: a window may hold tens of thousands of weighings.
+QStringList windowAndLookups()
 {
     return {
-        QStringLiteral("  FROM zanto_pec.pesagem p"),
+        QStringLiteral("WITH w AS MATERIALIZED ("),
+        QStringLiteral("  SELECT p.*, CAST(p.xmin AS text) AS versao_registro"),
+        QStringLiteral("    FROM zanto_pec.pesagem p"),
+        QStringLiteral("   WHERE p.codigo_empresa = :CODIGO_EMPRESA"),
+        QStringLiteral("     AND p.data_criacao BETWEEN :DATA_INICIAL AND :DATA_FINAL"),
+        QStringLiteral("     AND p.id_categoria_pesagem = :CATEGORIA_PESAGEM"),
+        // A weight never taken may be stored as null: it counts as 0, so that every weighing
+        // is in exactly one of the three lists.
+        QStringLiteral("     AND ((CAST(:SITUACAO AS varchar) = 'P' AND COALESCE(p.cancelado, 0) <> 1"),
+        QStringLiteral("           AND (COALESCE(p.peso_bruto, 0) = 0 OR COALESCE(p.tara, 0) = 0))"),
+        QStringLiteral("       OR (CAST(:SITUACAO AS varchar) = 'F' AND COALESCE(p.cancelado, 0) <> 1"),
+        QStringLiteral("           AND COALESCE(p.peso_bruto, 0) <> 0 AND COALESCE(p.tara, 0) <> 0)"),
+        QStringLiteral("       OR (CAST(:SITUACAO AS varchar) = 'C' AND p.cancelado = 1))"),
+        QStringLiteral("),"),
+        // The loading lists of each weighing with a tare (zanto_ven.romaneios_pesagem for the
+        // whole window): those bound to it, and the children of those not bound to it themselves.
+        // Without a tare the status is A and the weighing is not closed, so neither needs them.
+        QStringLiteral("rl AS ("),
+        QStringLiteral("  SELECT r.id_pesagem AS dono, r.sequencial_romaneio, r.codigo_empresa,"),
+        QStringLiteral("         r.quantidade_gancho, r.quantidade_pallet"),
+        QStringLiteral("    FROM zanto_ven.romaneio r"),
+        QStringLiteral("   WHERE r.id_pesagem IN (SELECT w.id_pesagem FROM w WHERE COALESCE(w.tara, 0) <> 0)"),
+        QStringLiteral("  UNION ALL"),
+        QStringLiteral("  SELECT m.id_pesagem, f.sequencial_romaneio, f.codigo_empresa,"),
+        QStringLiteral("         f.quantidade_gancho, f.quantidade_pallet"),
+        QStringLiteral("    FROM zanto_ven.romaneio m"),
+        QStringLiteral("    JOIN zanto_ven.romaneio f ON f.sequencial_romaneio_mestre = m.sequencial_romaneio"),
+        QStringLiteral("   WHERE m.id_pesagem IN (SELECT w.id_pesagem FROM w WHERE COALESCE(w.tara, 0) <> 0)"),
+        QStringLiteral("     AND f.id_pesagem IS DISTINCT FROM m.id_pesagem"),
+        QStringLiteral("),"),
+        // The vehicle's status where it has orders (pkg_pesagem.status_veiculo_pesagem): every
+        // order dispatched C, some order or item dispatched E, else L.
+        QStringLiteral("st AS ("),
+        QStringLiteral("  SELECT l.dono,"),
+        QStringLiteral("         CASE WHEN count(*) FILTER (WHERE COALESCE(pd.expedido, 0) = 1) = count(*) THEN 'C'"),
+        QStringLiteral("              WHEN count(*) FILTER (WHERE COALESCE(pd.expedido, 0) = 1) > 0"),
+        QStringLiteral("                OR count(*) FILTER (WHERE EXISTS (SELECT 1 FROM zanto_ven.item_pedido ip"),
+        QStringLiteral("                                                   WHERE ip.sequencial_pedido = pd.sequencial_pedido"),
+        QStringLiteral("                                                     AND ip.expedido = 1)) > 0 THEN 'E'"),
+        QStringLiteral("              ELSE 'L' END AS status"),
+        QStringLiteral("    FROM rl l"),
+        QStringLiteral("    JOIN zanto_ven.pedido pd ON pd.sequencial_romaneio = l.sequencial_romaneio"),
+        QStringLiteral("   WHERE CAST(:SITUACAO AS varchar) IN ('P', 'C')"),
+        QStringLiteral("   GROUP BY l.dono"),
+        QStringLiteral("),"),
+        // The loaded weight of each weighing with loading lists (pkg_pesagem.peso_romaneio_pesagem),
+        // as one object keyed by the weighing's number, so that each row finds its own at once.
+        QStringLiteral("pc AS ("),
+        QStringLiteral("  SELECT jsonb_object_agg(x.dono, x.peso) AS pesos"),
+        QStringLiteral("    FROM (SELECT l.dono,"),
+        QStringLiteral("                 sum(COALESCE(ir.peso, 0)"),
+        QStringLiteral("                     + COALESCE(l.quantidade_gancho, 0) * COALESCE(pa.peso_medio_gancho, 0)"),
+        QStringLiteral("                     + COALESCE(l.quantidade_pallet, 0) * COALESCE(pa.peso_medio_pallet, 0)) AS peso"),
+        QStringLiteral("            FROM rl l"),
+        QStringLiteral("            LEFT JOIN (SELECT pd.sequencial_romaneio, sum(COALESCE(ip.quantidade_peso_bruto, 0)) AS peso"),
+        QStringLiteral("                         FROM zanto_ven.pedido pd"),
+        QStringLiteral("                         JOIN zanto_ven.item_pedido ip ON ip.sequencial_pedido = pd.sequencial_pedido"),
+        QStringLiteral("                        WHERE pd.expedido = 1 AND ip.expedido = 1"),
+        QStringLiteral("                          AND pd.sequencial_romaneio IN (SELECT rl.sequencial_romaneio FROM rl)"),
+        QStringLiteral("                        GROUP BY pd.sequencial_romaneio) ir"),
+        QStringLiteral("                   ON ir.sequencial_romaneio = l.sequencial_romaneio"),
+        QStringLiteral("            LEFT JOIN zanto_ven.parametros pa ON pa.codigo_empresa = l.codigo_empresa"),
+        QStringLiteral("           WHERE CAST(:SITUACAO AS varchar) = 'F'"),
+        QStringLiteral("           GROUP BY l.dono) x"),
+        QStringLiteral(")"),
+    };
+}
+
+// The vehicle is the active one registered with the plate (blanks and hyphens left out),
+// the highest code when there are several; its tare and capacity stay empty otherwise.
+QStringList source()
+{
+    return {
+        QStringLiteral("  FROM w p"),
         QStringLiteral("  JOIN zanto_pec.categoria_pesagem c ON c.id_categoria_pesagem = p.id_categoria_pesagem"),
         QStringLiteral("  LEFT JOIN zanto_pec.controle_veiculo cv"),
         QStringLiteral("         ON cv.sequencial_controle_veiculo = p.sequencial_controle_veiculo"),
-        QStringLiteral("  LEFT JOIN zanto_fro.equipamento e"),
-        QStringLiteral("    ON e.codigo_equipamento = (SELECT MAX(v.codigo_equipamento)"),
-        QStringLiteral("                                 FROM zanto_fro.equipamento v"),
-        QStringLiteral("                                WHERE %1)").arg(QLatin1String(kActiveVehicleOfPlate)),
-        QStringLiteral(" WHERE p.codigo_empresa = :CODIGO_EMPRESA"),
-        QStringLiteral("   AND p.data_criacao BETWEEN :DATA_INICIAL AND :DATA_FINAL"),
-        QStringLiteral("   AND p.id_categoria_pesagem = :CATEGORIA_PESAGEM"),
-        // A weight never taken may be stored as null: it counts as 0, so that every weighing
-        // is in exactly one of the three lists.
-        QStringLiteral("   AND ((CAST(:SITUACAO AS varchar) = 'P' AND COALESCE(p.cancelado, 0) <> 1"),
-        QStringLiteral("         AND (COALESCE(p.peso_bruto, 0) = 0 OR COALESCE(p.tara, 0) = 0))"),
-        QStringLiteral("     OR (CAST(:SITUACAO AS varchar) = 'F' AND COALESCE(p.cancelado, 0) <> 1"),
-        QStringLiteral("         AND COALESCE(p.peso_bruto, 0) <> 0 AND COALESCE(p.tara, 0) <> 0)"),
-        QStringLiteral("     OR (CAST(:SITUACAO AS varchar) = 'C' AND p.cancelado = 1))"),
+        QStringLiteral("  LEFT JOIN LATERAL (SELECT v.tara_kg, v.capacidade_carga"),
+        QStringLiteral("                       FROM zanto_fro.equipamento v"),
+        QStringLiteral("                      WHERE %1").arg(QLatin1String(kActiveVehicleOfPlate)),
+        QStringLiteral("                      ORDER BY v.codigo_equipamento DESC LIMIT 1) e ON true"),
     };
 }
 
@@ -226,8 +294,9 @@ QStringList MainTableSQL()
     };
     // OFFSET 0 keeps M a subquery of its own: each of its values (the loaded weight, the
     // vehicle's status) is computed once per row, not again wherever the outer level uses it.
-    lines << selectItems()
-          << sourceAndFilters()
+    lines << windowAndLookups()
+          << selectItems()
+          << source()
           << QStringLiteral("OFFSET 0")
           << QStringLiteral("       ) M")
           << QStringLiteral(") X")

@@ -172,6 +172,81 @@ TEST_F(MainTableTest, VehicleStatusAndLoadedWeightOnlyWhereTheListAndCategoryAsk
     EXPECT_EQ(q.RecordCount(), 0);
 }
 
+// Loading lists in every shape the status and the loaded weight know: orders partly, wholly or
+// not dispatched, an item dispatched on an undispatched order, an unknown dispatch flag, a
+// master list with children (one bound to the master's weighing itself, one to another
+// weighing), hooks and pallets at the company's average weights.
+const char* kLoadingLists = R"sql(
+INSERT INTO zanto_ven.parametros (codigo_empresa, peso_medio_gancho, peso_medio_pallet) VALUES (1, 1.5, 20.25);
+INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, tara, peso_liquido, id_categoria_pesagem,
+    codigo_empresa, data_criacao, cancelado) VALUES
+  (20, 'LST0020', 0, 9000, 0, 10, 1, '2024-03-04', 0), (21, 'LST0021', 0, 9000, 0, 10, 1, '2024-03-04', 0),
+  (22, 'LST0022', 0, 9000, 0, 10, 1, '2024-03-04', 0), (23, 'LST0023', 0, 9000, 0, 10, 1, '2024-03-04', 0),
+  (24, 'LST0024', 0, 9000, 0, 10, 1, '2024-03-04', 0), (25, 'LST0025', 0, 9000, 0, 10, 1, '2024-03-04', 1),
+  (30, 'LST0030', 30000, 9000, 21000, 10, 1, '2024-03-04', 0), (31, 'LST0031', 30000, 9000, 21000, 10, 1, '2024-03-04', 0),
+  (32, 'LST0032', 30000, 9000, 21000, 10, 1, '2024-03-04', 0), (33, 'LST0033', 0, 9000, 0, 10, 1, '2024-03-04', 0);
+INSERT INTO zanto_ven.romaneio (sequencial_romaneio, sequencial_romaneio_mestre, id_pesagem, codigo_empresa,
+    quantidade_gancho, quantidade_pallet) VALUES
+  (2000, NULL, 20, 1, NULL, NULL), (2100, NULL, 21, 1, NULL, NULL), (2200, NULL, 22, 1, NULL, NULL),
+  (2300, NULL, 23, 1, NULL, NULL), (2301, 2300, NULL, 1, NULL, NULL), (2400, NULL, 24, 1, NULL, NULL),
+  (2500, NULL, 25, 1, NULL, NULL), (3000, NULL, 30, 1, 10, 2), (3001, NULL, 30, 1, 3, NULL),
+  (3100, NULL, 31, 1, 4, NULL), (3101, 3100, 31, 1, 1, 1), (3102, 3100, 32, 1, 2, 0), (3300, NULL, 33, 1, NULL, NULL);
+INSERT INTO zanto_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_empresa, expedido) VALUES
+  (20000, 2000, 1, 1), (20001, 2000, 1, 0), (21000, 2100, 1, 1), (21001, 2100, 1, 1), (22000, 2200, 1, 0),
+  (23000, 2300, 1, 0), (23010, 2301, 1, 1), (24000, 2400, 1, NULL), (25000, 2500, 1, 1),
+  (30000, 3000, 1, 1), (30001, 3000, 1, 0), (31000, 3100, 1, 1), (31010, 3101, 1, 1), (31020, 3102, 1, 1);
+INSERT INTO zanto_ven.item_pedido (sequencial_pedido, sequencial_item, expedido, quantidade_peso_bruto) VALUES
+  (22000, 1, 1, 100), (30000, 1, 1, 1000.5), (30000, 2, 0, 999), (30000, 3, 1, NULL), (30001, 1, 1, 500),
+  (31000, 1, 1, 700.25), (31010, 1, 1, 40), (31020, 1, 1, 3);
+)sql";
+
+// The list looks the loading lists up for the whole window at once; each row must still show
+// exactly what the routines compute for that weighing alone.
+TEST_F(MainTableTest, StatusAndLoadedWeightOfEveryRowAgreeWithTheRoutines)
+{
+    db->exec(QString::fromUtf8(kLoadingLists));
+    Query check(q.Connection());
+    check.SetSQL(QStringList{
+        QStringLiteral("SELECT CASE pkg_pesagem.status_veiculo(p.id_pesagem, p.tara)"),
+        QStringLiteral("         WHEN 'A' THEN 'Aguardando Pesagem' WHEN 'L' THEN 'Liberado para Carregamento'"),
+        QStringLiteral("         WHEN 'E' THEN 'Em Carregamento' WHEN 'C' THEN 'Carregamento Concluído' END AS status,"),
+        QStringLiteral("       COALESCE(pkg_pesagem.peso_romaneio(p.id_pesagem), 0) AS peso"),
+        QStringLiteral("  FROM zanto_pec.pesagem p WHERE p.id_pesagem = :ID")});
+    const struct {
+        const char* situacao;
+        int numero;
+        const char* status; // what the routine says as well, checked below
+        double peso;
+    } cases[] = {
+        {"P", 20, "Em Carregamento", 0},            // one order of two dispatched
+        {"P", 21, "Carregamento Concluído", 0},     // every order dispatched
+        {"P", 22, "Em Carregamento", 0},            // only an item dispatched
+        {"P", 23, "Em Carregamento", 0},            // the master's child counts
+        {"P", 24, "Liberado para Carregamento", 0}, // unknown dispatch flag: not dispatched
+        {"P", 33, "Liberado para Carregamento", 0}, // a list without orders
+        {"P", 2, "Aguardando Pesagem", 0},          // no tare
+        {"C", 25, "Carregamento Concluído", 0},
+        {"F", 30, nullptr, 1060.5}, // 1000.5 + 10 hooks + 2 pallets; 3 hooks on a list without orders
+        {"F", 31, nullptr, 774.0},  // its own two lists, and the master's child bound to 32
+        {"F", 32, nullptr, 6.0},
+        {"F", 1, nullptr, 0.0},
+    };
+    for (const auto& c : cases) {
+        list(c.situacao);
+        at(c.numero);
+        check.Close();
+        check.SetParam(QStringLiteral("ID"), c.numero);
+        check.Open();
+        if (c.status) {
+            EXPECT_EQ(q.AsString(QStringLiteral("STATUS_VEICULO")), QString::fromUtf8(c.status)) << c.numero;
+            EXPECT_EQ(q.AsString(QStringLiteral("STATUS_VEICULO")), check.AsString(QStringLiteral("status"))) << c.numero;
+        } else {
+            EXPECT_DOUBLE_EQ(q.AsFloat(QStringLiteral("PESO_CARREGADO")), c.peso) << c.numero;
+            EXPECT_DOUBLE_EQ(q.AsFloat(QStringLiteral("PESO_CARREGADO")), check.AsFloat(QStringLiteral("peso"))) << c.numero;
+        }
+    }
+}
+
 TEST_F(MainTableTest, DisplayFormatsUseTheWorkstationSeparators)
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));

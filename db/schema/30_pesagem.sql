@@ -153,6 +153,9 @@ CREATE TABLE IF NOT EXISTS zanto_pec.pesagem_item (
     REFERENCES zanto_pec.pesagem (id_pesagem)
 );
 CREATE INDEX IF NOT EXISTS ix_pesagem_item_pesagem ON zanto_pec.pesagem_item (id_pesagem, id_pesagem_item);
+-- The items out and not back yet: few at any time, looked up by every weighing list.
+CREATE INDEX IF NOT EXISTS ix_pesagem_item_saida_aberta ON zanto_pec.pesagem_item (id_pesagem)
+  WHERE data_saida IS NOT NULL AND data_entrada IS NULL;
 
 -- Where every weight of a weighing came from: one row per reading (live indicator, weight
 -- file, typed by hand) and per reversal, written in the transaction that saves the weighing,

@@ -74,11 +74,6 @@ const Written kInsertedFirst[] = {
 
 QString param(const char* field) { return QStringLiteral(":") + QuotedIdentifier(QString::fromUtf8(field)); }
 
-// The plate of the weighing matched against registered plates without blanks and hyphens
-// (the expression of the plate index of ZANTO_FRO.EQUIPAMENTO).
-const char* kActiveVehicleOfPlate =
-    "v.ativo_inativo = 'A' AND replace(replace(v.numero_placa, ' ', ''), '-', '') = replace(p.placa, ' ', '')";
-
 // The columns of a weighing in the list.
 QStringList selectItems()
 {
@@ -142,17 +137,16 @@ QStringList selectItems()
         QStringLiteral("       c.confere_faturamento AS \"CONFERE_FATURAMENTO\","),
         QStringLiteral("       COALESCE(c.pesagem_local_embarque, 0) AS \"PESAGEM_LOCAL_EMBARQUE\","),
         // Divergent: the loading lists' differences do not add up to 0 and none was released.
-        QStringLiteral("       CASE WHEN p.id_pesagem IN (SELECT r.id_pesagem FROM zanto_ven.romaneio r"),
-        QStringLiteral("                                   WHERE r.id_pesagem IN (SELECT w.id_pesagem FROM w)"),
+        QStringLiteral("       CASE WHEN p.id_pesagem IN (SELECT r.id_pesagem FROM rb r"),
         QStringLiteral("                                   GROUP BY r.id_pesagem"),
         QStringLiteral("                                  HAVING SUM(COALESCE(r.diferenca_peso, 0)) <> 0"),
         QStringLiteral("                                     AND bool_and(r.data_liberacao_peso IS NULL))"),
         QStringLiteral("            THEN 1 ELSE 0 END AS \"EXISTE_DIVERGENCIA\","),
         QStringLiteral("       e.tara_kg AS \"TARA_VEICULO\","),
         QStringLiteral("       e.capacidade_carga AS \"CAPACIDADE_CARGA\","),
+        // Items out and not back are few (ix_pesagem_item_saida_aberta holds just them).
         QStringLiteral("       CASE WHEN p.id_pesagem IN (SELECT pi.id_pesagem FROM zanto_pec.pesagem_item pi"),
-        QStringLiteral("                                   WHERE pi.data_saida IS NOT NULL AND pi.data_entrada IS NULL"),
-        QStringLiteral("                                     AND pi.id_pesagem IN (SELECT w.id_pesagem FROM w))"),
+        QStringLiteral("                                   WHERE pi.data_saida IS NOT NULL AND pi.data_entrada IS NULL)"),
         QStringLiteral("            THEN 'Sim' ELSE 'Não' END AS \"PENDENTE_SAIDA\","),
         QStringLiteral("       CASE WHEN CAST(:SITUACAO AS varchar) IN ('P', 'C') AND c.confere_faturamento = 1"),
         QStringLiteral("            THEN CASE CASE WHEN COALESCE(p.tara, 0) = 0 THEN 'A'"),
@@ -196,21 +190,25 @@ QStringList windowAndLookups()
         QStringLiteral("           AND COALESCE(p.peso_bruto, 0) <> 0 AND COALESCE(p.tara, 0) <> 0)"),
         QStringLiteral("       OR (CAST(:SITUACAO AS varchar) = 'C' AND p.cancelado = 1))"),
         QStringLiteral("),"),
-        // The loading lists of each weighing with a tare (zanto_ven.romaneios_pesagem for the
-        // whole window): those bound to it, and the children of those not bound to it themselves.
-        // Without a tare the status is A and the weighing is not closed, so neither needs them.
-        QStringLiteral("rl AS ("),
-        QStringLiteral("  SELECT r.id_pesagem AS dono, r.sequencial_romaneio, r.codigo_empresa,"),
-        QStringLiteral("         r.quantidade_gancho, r.quantidade_pallet"),
+        // The loading lists bound to the window's weighings (rb), and those of each weighing
+        // as zanto_ven.romaneios_pesagem gives them (rl): the ones bound to it, and the
+        // children of those that are not bound to it themselves.
+        QStringLiteral("rb AS MATERIALIZED ("),
+        QStringLiteral("  SELECT r.id_pesagem, r.sequencial_romaneio, r.codigo_empresa, r.quantidade_gancho,"),
+        QStringLiteral("         r.quantidade_pallet, r.diferenca_peso, r.data_liberacao_peso"),
         QStringLiteral("    FROM zanto_ven.romaneio r"),
-        QStringLiteral("   WHERE r.id_pesagem IN (SELECT w.id_pesagem FROM w WHERE COALESCE(w.tara, 0) <> 0)"),
+        QStringLiteral("   WHERE r.id_pesagem IN (SELECT w.id_pesagem FROM w)"),
+        QStringLiteral("),"),
+        QStringLiteral("rl AS ("),
+        QStringLiteral("  SELECT b.id_pesagem AS dono, b.sequencial_romaneio, b.codigo_empresa,"),
+        QStringLiteral("         b.quantidade_gancho, b.quantidade_pallet"),
+        QStringLiteral("    FROM rb b"),
         QStringLiteral("  UNION ALL"),
         QStringLiteral("  SELECT m.id_pesagem, f.sequencial_romaneio, f.codigo_empresa,"),
         QStringLiteral("         f.quantidade_gancho, f.quantidade_pallet"),
-        QStringLiteral("    FROM zanto_ven.romaneio m"),
+        QStringLiteral("    FROM rb m"),
         QStringLiteral("    JOIN zanto_ven.romaneio f ON f.sequencial_romaneio_mestre = m.sequencial_romaneio"),
-        QStringLiteral("   WHERE m.id_pesagem IN (SELECT w.id_pesagem FROM w WHERE COALESCE(w.tara, 0) <> 0)"),
-        QStringLiteral("     AND f.id_pesagem IS DISTINCT FROM m.id_pesagem"),
+        QStringLiteral("   WHERE f.id_pesagem IS DISTINCT FROM m.id_pesagem"),
         QStringLiteral("),"),
         // The vehicle's status where it has orders (pkg_pesagem.status_veiculo_pesagem): every
         // order dispatched C, some order or item dispatched E, else L.
@@ -250,8 +248,6 @@ QStringList windowAndLookups()
     };
 }
 
-// The vehicle is the active one registered with the plate (blanks and hyphens left out),
-// the highest code when there are several; its tare and capacity stay empty otherwise.
 QStringList source()
 {
     return {
@@ -259,9 +255,12 @@ QStringList source()
         QStringLiteral("  JOIN zanto_pec.categoria_pesagem c ON c.id_categoria_pesagem = p.id_categoria_pesagem"),
         QStringLiteral("  LEFT JOIN zanto_pec.controle_veiculo cv"),
         QStringLiteral("         ON cv.sequencial_controle_veiculo = p.sequencial_controle_veiculo"),
+        // The active vehicle registered with the plate (blanks and hyphens left out), the
+        // highest code when there are several: one look-up in ix_equipamento_placa_sem_hifen.
         QStringLiteral("  LEFT JOIN LATERAL (SELECT v.tara_kg, v.capacidade_carga"),
         QStringLiteral("                       FROM zanto_fro.equipamento v"),
-        QStringLiteral("                      WHERE %1").arg(QLatin1String(kActiveVehicleOfPlate)),
+        QStringLiteral("                      WHERE v.ativo_inativo = 'A'"),
+        QStringLiteral("                        AND replace(replace(v.numero_placa, ' ', ''), '-', '') = replace(p.placa, ' ', '')"),
         QStringLiteral("                      ORDER BY v.codigo_equipamento DESC LIMIT 1) e ON true"),
     };
 }

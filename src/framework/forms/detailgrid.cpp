@@ -21,7 +21,7 @@
 #include <QFocusEvent>
 #include <QMenu>
 
-TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : QDialog(parent)
+TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : ClosingDialog(parent)
 {
     setObjectName(QStringLiteral("F_DetailGrid5"));
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
@@ -186,19 +186,7 @@ void TF_DetailGrid5::closeEvent(QCloseEvent* e)
         return;
     }
     closing_ = true;
-    inCloseEvent_ = true;
-    QDialog::closeEvent(e);  // hides through reject()
-    inCloseEvent_ = false;
-}
-
-void TF_DetailGrid5::reject()
-{
-    // Esc or the window system dismissing the dialog: the same road as every close, through
-    // FormClose and its question.
-    if (inCloseEvent_)
-        QDialog::reject();
-    else
-        close();
+    closeThroughReject(e);  // Esc and the window system come here too, to FormClose and its question
 }
 
 void TF_DetailGrid5::FormClose(bool& CanClose)

@@ -5,7 +5,7 @@
 // transaction of the shared connection. A user without the right to change rows sees the
 // row with the form's actions switched off (the read-only switch), until the next
 // NovoRegistro gives the saved states back.
-#include <QDialog>
+#include "framework/forms/closingdialog.h"
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -28,7 +28,7 @@ struct TSavedObject {
     std::function<void(QObject* Sender)> OnShow;  // entry 0 only
 };
 
-class TF_DetailGrid5 : public QDialog {
+class TF_DetailGrid5 : public ClosingDialog {
     Q_OBJECT
 public:
     explicit TF_DetailGrid5(QWidget* parent = nullptr);
@@ -106,9 +106,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-public slots:
-    void reject() override;
-
 protected:
 
 private:
@@ -128,7 +125,6 @@ private:
     int SavedObjectsCount_ = 0;
     bool SaveObjectsNow_ = false;
     bool closing_ = false;
-    bool inCloseEvent_ = false;
     bool saveFailed_ = false;  // the last save of this opening failed: closing always asks
     QHash<QWidget*, std::function<void(QWidget*)>> exitHandlers_;
     FormToolBar* toolBar_;

@@ -20,7 +20,7 @@
 #include <QMenu>
 #include <memory>
 
-TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : QDialog(parent)
+TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : ClosingDialog(parent)
 {
     setObjectName(QStringLiteral("F_EntryGrid5"));
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
@@ -126,18 +126,7 @@ void TF_EntryGrid5::showEvent(QShowEvent* event)
 void TF_EntryGrid5::closeEvent(QCloseEvent* event)
 {
     Guard([this] { FormClose(); });
-    inCloseEvent_ = true;
-    QDialog::closeEvent(event);  // hides through reject()
-    inCloseEvent_ = false;
-}
-
-void TF_EntryGrid5::reject()
-{
-    // Esc closes the list as its exit button does, through FormClose.
-    if (inCloseEvent_)
-        QDialog::reject();
-    else
-        close();
+    closeThroughReject(event);  // Esc comes here too, as the exit button does
 }
 
 void TF_EntryGrid5::FormShow()

@@ -4,7 +4,7 @@
 // dialog with the memory of the last criteria, the listing of the grid and re-ordering by
 // column title. The concrete list supplies MainTable's text and update statements, the grid
 // and the actions that open its detail form.
-#include <QDialog>
+#include "framework/forms/closingdialog.h"
 
 class BandedGrid;
 class CriteriaTable;
@@ -18,7 +18,7 @@ class TMenuItem;
 class TSpeedButton;
 class UpdateSql;
 
-class TF_EntryGrid5 : public QDialog {
+class TF_EntryGrid5 : public ClosingDialog {
     Q_OBJECT
 public:
     explicit TF_EntryGrid5(QWidget* parent = nullptr);
@@ -90,9 +90,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-public slots:
-    void reject() override;
-
 private:
     void applyLanguage(int language);
 
@@ -100,7 +97,6 @@ private:
     bool NO_Update = false;
     bool NO_Delete = false;
     TF_FiltroGlobal2* F_FiltroGlobal2 = nullptr;
-    bool inCloseEvent_ = false;
     FormToolBar* toolBar_;
     QWidget* client_;
     KeyPreview* keyPreview_;

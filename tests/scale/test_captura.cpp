@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include "support/porta.h"
 #include "support/toledo.h"
 
 #include <gtest/gtest.h>
@@ -145,16 +146,6 @@ TEST_F(Captura, OlderRoutineForSerialPacketsWhenTheRoutineIsNotGeneric)
     Enviar(pty, c, QByteArray("\x02" "1 0------000000\r"));
     EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("2.500 kg"));
     EXPECT_EQ(c.objBalanca.PosicaoInicioPeso, 0); // the generic parser was never configured
-}
-
-// Listens on loopback on a port the 16-bit configuration field can hold.
-bool EscutarPortaBaixa(QTcpServer& servidor)
-{
-    const int base = 21000 + int(QCoreApplication::applicationPid() % 5000) * 2;
-    for (int porta = base; porta < base + 200; ++porta)
-        if (servidor.listen(QHostAddress::LocalHost, quint16(porta)))
-            return true;
-    return false;
 }
 
 TEST_F(Captura, TcpReadingsFramedWhateverTheSegmentation)

@@ -7,6 +7,7 @@
 #include "framework/forms/prompt.h"
 #include "scale/capturabalanca.h"
 #include "scale/configurarporta.h"
+#include "support/porta.h"
 #include "support/toledo.h"
 
 #include <QDir>
@@ -86,11 +87,7 @@ bool Escutar(QTcpServer& servidor, quint16 porta = 0)
 {
     if (porta)
         return servidor.listen(QHostAddress::LocalHost, porta);
-    const int base = 25000 + int(QCoreApplication::applicationPid() % 3000) * 2;
-    for (int p = base; p < base + 200; ++p)
-        if (servidor.listen(QHostAddress::LocalHost, quint16(p)))
-            return true;
-    return false;
+    return EscutarPortaBaixa(servidor);
 }
 
 QTcpSocket* Aceitar(QTcpServer& servidor, int ms = 6000)

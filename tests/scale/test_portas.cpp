@@ -5,6 +5,7 @@
 #include "framework/forms/prompt.h"
 #include "scale/configurarporta.h"
 #include "scale/portas.h"
+#include "support/porta.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -251,17 +252,6 @@ TEST_F(Link, ReadingAMissingPortGivesNothingAtOnce)
 }
 
 // ---------------------------------------------------------------- TCP
-
-// Listens on loopback on a port the 16-bit configuration field can hold (the kernel's
-// ephemeral ports start above 32767).
-bool EscutarPortaBaixa(QTcpServer& servidor)
-{
-    const int base = 20000 + int(QCoreApplication::applicationPid() % 5000) * 2;
-    for (int p = base; p < base + 200; ++p)
-        if (servidor.listen(QHostAddress::LocalHost, quint16(p)))
-            return true;
-    return false;
-}
 
 TParametrizacaoPeriferico Tcp(const QString& ip, qint64 porta)
 {

@@ -6,6 +6,7 @@
 #include "scale/capturabalanca.h"
 #include "scale/carregarperiferico.h"
 #include "scale/simulador.h"
+#include "support/porta.h"
 #include "support/testdb.h"
 
 #include <QFileInfo>
@@ -181,9 +182,8 @@ protected:
         ASSERT_TRUE(QFileInfo(exe).isExecutable()) << "build the balanca-sim target first";
         // A free loopback port the 16-bit configuration field can hold.
         QTcpServer livre;
-        const int base = 22000 + int(QCoreApplication::applicationPid() % 5000) * 2;
-        for (porta_ = base; porta_ < base + 200 && !livre.listen(QHostAddress::LocalHost, quint16(porta_)); ++porta_) {
-        }
+        ASSERT_TRUE(EscutarPortaBaixa(livre));
+        porta_ = livre.serverPort();
         livre.close();
         sim_.setProgram(exe);
         sim_.setArguments({QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:%1").arg(porta_), QStringLiteral("--serial"),

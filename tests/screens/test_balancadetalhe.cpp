@@ -15,6 +15,8 @@
 #include "screens/vinculos.h"
 #include "session/utils.h"
 #include "support/test_forms_support.h"
+#include "support/listapesagens.h"
+#include "support/porta.h"
 #include "support/testdb.h"
 #include "support/toledo.h"
 #include "weighing/divergencia.h"
@@ -72,35 +74,21 @@ QByteArray Toledo(int peso, bool movimento) { return QuadroToledo(peso, moviment
 
 TParametrizacaoPeriferico ToledoTcp(quint16 porta) { return ToledoLoopback(QStringLiteral("0"), porta); }
 
-class Detalhe : public DatabaseTest {
+class Detalhe : public DatabaseTest, protected ListaPesagens {
 protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
         db->exec(QString::fromUtf8(kDados));
-        SetUpMainTable(q, upd);
-        SetMainTableDisplayFormats(q);
-        qPeso.SetSQL(PesoRomaneioSQL());
-        qFrota.SetSQL(PesoTipoFrotaSQL());
-        lista.MainTable = &q;
-        lista.Q_PesoRomaneio = &qPeso;
-        lista.Q_PesoTipoFrota = &qFrota;
-        lista.nDiferencaPeso = &nDiferencaPeso;
+        nDiferencaPeso = -1;
+        PrepararLista();
+        LigarPesos();
         lista.ParametrosVenda = [this] { return pv; };
         lista.UtilizaCtrlPesagemParcial = [this] { return parcial; };
         lista.MostrarAba = [this](bool fechadas) { abas << fechadas; };
         pv.PERCENTUAL_TOLERANCIA_TARA = 5;
         // What the list does with a new row and around its save.
-        q.AfterInsert = [this](Query& t) {
-            t.SetValue(NumeroPesagem, ProximoSequencial(QStringLiteral("ZANTO_PEC.SQ_PESAGEM")));
-            t.SetValue(QStringLiteral("ID_CATEGORIA_PESAGEM"), categoria);
-            t.SetValue(QStringLiteral("CONFERE_FATURAMENTO"), 0);
-            t.SetValue(QStringLiteral("CODIGO_EMPRESA"), 1);
-            t.SetValue(QStringLiteral("DATA_CRIACAO"), QDateTime(QDate::currentDate(), QTime(0, 0)));
-            for (const QString& f : {PesoBruto, Tara, Liquido})
-                t.SetValue(f, 0.0);
-            t.SetValue(Usuario, UsuarioAtual());
-        };
+        q.AfterInsert = [this](Query& t) { NovaPesagem(t, categoria, 0, PesosDaPesagem()); };
         q.BeforePost = [this](Query&) { VerificarAntesDeGravar(contexto()); };
         q.AfterPost = [this](Query&) { ExecutarAposGravar(contexto(), nDiferencaPeso, pv); };
         abrir(QStringLiteral("P"));
@@ -150,11 +138,7 @@ protected:
         f.write(conteudo);
     }
 
-    Query q, qPeso, qFrota;
-    UpdateSql upd;
-    TContextoLista lista;
     TParametrosVenda pv;
-    double nDiferencaPeso = -1;
     int parcial = 0;
     int categoria = 10;
     QList<bool> abas;
@@ -162,15 +146,6 @@ protected:
     ErrorCapture erros;
     std::unique_ptr<TF_BalancaDetalhe> form;
 };
-
-bool EscutarPortaBaixa(QTcpServer& servidor)
-{
-    const int base = 23000 + int(QCoreApplication::applicationPid() % 4000) * 2;
-    for (int porta = base; porta < base + 200; ++porta)
-        if (servidor.listen(QHostAddress::LocalHost, quint16(porta)))
-            return true;
-    return false;
-}
 
 TEST_F(Detalhe, WholeWeighingReadLiveFromTheIndicator)
 {

@@ -13,6 +13,8 @@
 #include "screens/balancadetalheitemjustificativa.h"
 #include "screens/loginordemcompra.h"
 #include "support/test_forms_support.h"
+#include "support/listapesagens.h"
+#include "support/porta.h"
 #include "support/testdb.h"
 #include "support/toledo.h"
 #include "weighing/divergencia.h"
@@ -55,16 +57,7 @@ bool AguardarConexao(QTcpServer& servidor, int ms = 10000)
     return servidor.hasPendingConnections();
 }
 
-bool EscutarPortaBaixa(QTcpServer& servidor)
-{
-    const int base = 27000 + int(QCoreApplication::applicationPid() % 3000) * 2;
-    for (int porta = base; porta < base + 200; ++porta)
-        if (servidor.listen(QHostAddress::LocalHost, quint16(porta)))
-            return true;
-    return false;
-}
-
-class Itens : public DatabaseTest {
+class Itens : public DatabaseTest, protected ListaPesagens {
 public:
     static void SetUpTestSuite()
     {
@@ -85,19 +78,11 @@ public:
         db->exec(QStringLiteral("INSERT INTO zanto_rh.funcionario (codigo_funcionario, id_entidade, nome, username, "
                                 "libera_carregamento_divergente) VALUES (1, 1, 'Chefe', '%1', 1)")
                      .arg(supervisor));
-        SetUpMainTable(q, upd);
-        SetMainTableDisplayFormats(q);
-        qPeso.SetSQL(PesoRomaneioSQL());
-        qFrota.SetSQL(PesoTipoFrotaSQL());
+        PrepararLista();
+        LigarPesos();
         qFuncionario.SetSQL(item::FuncionarioSQL());
-        lista.MainTable = &q;
-        lista.Q_PesoRomaneio = &qPeso;
-        lista.Q_PesoTipoFrota = &qFrota;
         lista.Q_Funcionario = &qFuncionario;
-        lista.nDiferencaPeso = &nDiferencaPeso;
-        lista.ParametrosVenda = [] { return TParametrosVenda{}; };
         lista.UtilizaCtrlPesagemParcial = [] { return 1; };
-        lista.MostrarAba = [](bool) {};
         toledo = ToledoGenerico(QStringLiteral("0"));
         lista.parametroPeriferico = &toledo;
         q.Close();
@@ -174,11 +159,8 @@ public:
     }
 
     static QString supervisor;
-    Query q, qPeso, qFrota, qFuncionario;
-    UpdateSql upd;
-    TContextoLista lista;
+    Query qFuncionario;
     TParametrizacaoPeriferico toledo;
-    double nDiferencaPeso = 0;
     PromptScript prompts;
     ErrorCapture erros;
     std::map<QString, std::function<int(QWidget&)>> janelas;

@@ -15,6 +15,8 @@
 #include "screens/vinculos.h"
 #include "session/utils.h"
 #include "support/test_forms_support.h"
+#include "support/listapesagens.h"
+#include "support/porta.h"
 #include "support/testdb.h"
 #include "support/toledo.h"
 #include "weighing/maintable.h"
@@ -67,15 +69,6 @@ UPDATE zanto.config_zanto SET arquivo_balancao = NULL, utiliza_validacao_carga_e
 
 const QString kTaraPrimeiro = QStringLiteral("Primeiro deve-se registrar a pesagem da \"Tara\".");
 
-bool EscutarPorta(QTcpServer& servidor)
-{
-    const int base = 27000 + int(QCoreApplication::applicationPid() % 3000) * 2;
-    for (int porta = base; porta < base + 200; ++porta)
-        if (servidor.listen(QHostAddress::LocalHost, quint16(porta)))
-            return true;
-    return false;
-}
-
 // Chooses an entry of a location list as the user does: the list closes on it.
 void escolher(QComboBox* lista, const QString& texto)
 {
@@ -85,28 +78,17 @@ void escolher(QComboBox* lista, const QString& texto)
     emit lista->activated(i);
 }
 
-class LocalEmbarque : public DatabaseTest {
+class LocalEmbarque : public DatabaseTest, protected ListaPesagens {
 protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
         db->exec(QString::fromUtf8(kDados));
-        SetUpMainTable(q, upd);
-        SetMainTableDisplayFormats(q);
-        lista.MainTable = &q;
-        lista.nDiferencaPeso = &nDiferencaPeso;
+        nDiferencaPeso = -1;
+        PrepararLista();
         lista.UtilizaCtrlPesagemParcial = [this] { return parcial; };
         lista.MostrarAba = [this](bool fechadas) { abas << fechadas; };
-        q.AfterInsert = [](Query& t) {
-            t.SetValue(NumeroPesagem, ProximoSequencial(QStringLiteral("ZANTO_PEC.SQ_PESAGEM")));
-            t.SetValue(QStringLiteral("ID_CATEGORIA_PESAGEM"), 30);
-            t.SetValue(QStringLiteral("CONFERE_FATURAMENTO"), 0);
-            t.SetValue(QStringLiteral("CODIGO_EMPRESA"), 1);
-            t.SetValue(QStringLiteral("DATA_CRIACAO"), QDateTime(QDate::currentDate(), QTime(0, 0)));
-            for (const QString& f : {PesoBruto, PesoBrutoParcial, Tara, Liquido})
-                t.SetValue(f, 0.0);
-            t.SetValue(Usuario, UsuarioAtual());
-        };
+        q.AfterInsert = [](Query& t) { NovaPesagem(t, 30, 0, {PesoBruto, PesoBrutoParcial, Tara, Liquido}); };
         q.BeforePost = [this](Query&) {
             TContextoGravacao c;
             c.MainTable = &q;
@@ -115,7 +97,7 @@ protected:
             VerificarAntesDeGravar(c);
         };
         abrir(QStringLiteral("P"));
-        ASSERT_TRUE(EscutarPorta(indicador));
+        ASSERT_TRUE(EscutarPortaBaixa(indicador));
         toledo = ToledoLoopback(QStringLiteral("0"), indicador.serverPort());
         lista.parametroPeriferico = &toledo;
         form = std::make_unique<TF_BalancaDetalheLocalEmbarque>();
@@ -179,10 +161,6 @@ protected:
             .toString();
     }
 
-    Query q;
-    UpdateSql upd;
-    TContextoLista lista;
-    double nDiferencaPeso = -1;
     int parcial = 0;
     QList<bool> abas;
     QTcpServer indicador;

@@ -12,6 +12,7 @@
 #include "screens/balancadetalhe.h"
 #include "session/utils.h"
 #include "support/test_forms_support.h"
+#include "support/listapesagens.h"
 #include "support/testdb.h"
 #include "weighing/divergencia.h"
 #include "weighing/maintable.h"
@@ -82,7 +83,7 @@ bool executar(const QSqlDatabase& db, const QString& sql)
     return ok;
 }
 
-class Estacoes : public DatabaseTest {
+class Estacoes : public DatabaseTest, protected ListaPesagens {
 protected:
     void SetUp() override
     {
@@ -93,26 +94,9 @@ protected:
         ASSERT_TRUE(a.isOpen()) << a.lastError().text().toStdString();
         ASSERT_TRUE(b.isOpen()) << b.lastError().text().toStdString();
         Database1().Bind(a);  // this station is the module
-        SetUpMainTable(q, upd);
-        lista.MainTable = &q;
-        lista.Q_PesoRomaneio = &qPeso;
-        lista.Q_PesoTipoFrota = &qFrota;
-        qPeso.SetSQL(PesoRomaneioSQL());
-        qFrota.SetSQL(PesoTipoFrotaSQL());
-        lista.nDiferencaPeso = &nDiferencaPeso;
-        lista.ParametrosVenda = [] { return TParametrosVenda{}; };
-        lista.UtilizaCtrlPesagemParcial = [] { return 0; };
-        lista.MostrarAba = [](bool) {};
-        q.AfterInsert = [this](Query& t) {
-            t.SetValue(NumeroPesagem, ProximoSequencial(QStringLiteral("ZANTO_PEC.SQ_PESAGEM")));
-            t.SetValue(QStringLiteral("ID_CATEGORIA_PESAGEM"), categoria);
-            t.SetValue(QStringLiteral("CONFERE_FATURAMENTO"), categoria == 20 ? 1 : 0);
-            t.SetValue(QStringLiteral("CODIGO_EMPRESA"), 1);
-            t.SetValue(QStringLiteral("DATA_CRIACAO"), QDateTime(QDate::currentDate(), QTime(0, 0)));
-            for (const QString& f : {PesoBruto, Tara, Liquido})
-                t.SetValue(f, 0.0);
-            t.SetValue(Usuario, UsuarioAtual());
-        };
+        PrepararLista(false);
+        LigarPesos();
+        q.AfterInsert = [this](Query& t) { NovaPesagem(t, categoria, categoria == 20 ? 1 : 0, PesosDaPesagem()); };
         q.BeforePost = [this](Query&) {
             TContextoGravacao c;
             c.MainTable = &q;
@@ -160,10 +144,6 @@ protected:
     }
 
     QSqlDatabase a, b;
-    Query q, qPeso, qFrota;
-    UpdateSql upd;
-    TContextoLista lista;
-    double nDiferencaPeso = 0;
     int categoria = 10;
     PromptScript prompts;
     ErrorCapture erros;

@@ -13,6 +13,7 @@
 #include "screens/vinculos.h"
 #include "session/utils.h"
 #include "support/test_forms_support.h"
+#include "support/listapesagens.h"
 #include "support/testdb.h"
 #include "weighing/maintable.h"
 
@@ -62,14 +63,13 @@ INSERT INTO zanto_pec.controle_veiculo (sequencial_controle_veiculo, codigo_empr
 SELECT setval('zanto_pec.sq_pesagem', 1000);
 )sql";
 
-class Identificacao : public DatabaseTest {
+class Identificacao : public DatabaseTest, protected ListaPesagens {
 protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
         db->exec(QString::fromUtf8(kDados));
-        SetUpMainTable(q, upd);
-        lista.MainTable = &q;
+        PrepararLista(false);
         q.AfterInsert = [](Query& t) {
             t.SetValue(NumeroPesagem, ProximoSequencial(QStringLiteral("ZANTO_PEC.SQ_PESAGEM")));
             t.SetValue(QStringLiteral("ID_CATEGORIA_PESAGEM"), 10);
@@ -122,9 +122,6 @@ protected:
         QTest::keyClick(f.DBEdit1, Qt::Key_Tab);
     }
 
-    Query q;
-    UpdateSql upd;
-    TContextoLista lista;
     PromptScript prompts;
     ErrorCapture erros;
     std::unique_ptr<TF_BalancaDetalhe> form;

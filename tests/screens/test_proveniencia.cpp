@@ -14,6 +14,8 @@
 #include "screens/historicopesos.h"
 #include "session/utils.h"
 #include "support/test_forms_support.h"
+#include "support/listapesagens.h"
+#include "support/porta.h"
 #include "support/testdb.h"
 #include "support/toledo.h"
 #include "weighing/balancarules.h"
@@ -60,16 +62,7 @@ SELECT setval('zanto_pec.sq_pesagem', 1000);
 UPDATE zanto.config_zanto SET arquivo_balancao = NULL;
 )sql";
 
-bool EscutarPortaBaixa(QTcpServer& servidor)
-{
-    const int base = 25000 + int(QCoreApplication::applicationPid() % 4000) * 2;
-    for (int porta = base; porta < base + 200; ++porta)
-        if (servidor.listen(QHostAddress::LocalHost, quint16(porta)))
-            return true;
-    return false;
-}
-
-class OrigemPeso : public DatabaseTest {
+class OrigemPeso : public DatabaseTest, protected ListaPesagens {
 protected:
     void SetUp() override
     {
@@ -78,27 +71,9 @@ protected:
         operador = db->connectAs(QString::fromLatin1(kOperador), QString::fromLatin1(kSenha), QStringLiteral("origem"));
         ASSERT_TRUE(operador.isOpen()) << operador.lastError().text().toStdString();
         Database1().Bind(operador);
-        SetUpMainTable(q, upd);
-        SetMainTableDisplayFormats(q);
-        qPeso.SetSQL(PesoRomaneioSQL());
-        qFrota.SetSQL(PesoTipoFrotaSQL());
-        lista.MainTable = &q;
-        lista.Q_PesoRomaneio = &qPeso;
-        lista.Q_PesoTipoFrota = &qFrota;
-        lista.nDiferencaPeso = &nDiferencaPeso;
-        lista.ParametrosVenda = [] { return TParametrosVenda{}; };
-        lista.UtilizaCtrlPesagemParcial = [] { return 0; };
-        lista.MostrarAba = [](bool) {};
-        q.AfterInsert = [](Query& t) {
-            t.SetValue(NumeroPesagem, ProximoSequencial(QStringLiteral("ZANTO_PEC.SQ_PESAGEM")));
-            t.SetValue(QStringLiteral("ID_CATEGORIA_PESAGEM"), 10);
-            t.SetValue(QStringLiteral("CONFERE_FATURAMENTO"), 0);
-            t.SetValue(QStringLiteral("CODIGO_EMPRESA"), 1);
-            t.SetValue(QStringLiteral("DATA_CRIACAO"), QDateTime(QDate::currentDate(), QTime(0, 0)));
-            for (const QString& f : {PesoBruto, Tara, Liquido})
-                t.SetValue(f, 0.0);
-            t.SetValue(Usuario, UsuarioAtual());
-        };
+        PrepararLista();
+        LigarPesos();
+        q.AfterInsert = [](Query& t) { NovaPesagem(t, 10, 0, PesosDaPesagem()); };
         q.BeforePost = [this](Query&) {
             TContextoGravacao c;
             c.MainTable = &q;
@@ -199,10 +174,6 @@ protected:
     QSqlDatabase operador;
     QTcpServer indicador;
     TParametrizacaoPeriferico toledo;
-    Query q, qPeso, qFrota;
-    UpdateSql upd;
-    TContextoLista lista;
-    double nDiferencaPeso = 0;
     PromptScript prompts;
     ErrorCapture erros;
     std::unique_ptr<TF_BalancaDetalhe> form;

@@ -7,7 +7,7 @@
 // The database is BALANCAO_BENCH_DB (default balancao_bench_detalhe) on the server named by
 // PGHOST, PGPORT and PGUSER. The weighing is the newest closed one of category 1 that has
 // loading lists (the demo's meat dispatch), so the loaded-weight comparison runs in full.
-#include "benchdb.h"
+#include "benchlista.h"
 #include "framework/db/connection.h"
 #include "framework/db/query.h"
 #include "framework/forms/modal.h"
@@ -46,57 +46,40 @@ void OpenDetail(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    BenchPlataforma();
     QApplication app(argc, argv);
     QSqlDatabase db;
     if (!OpenBenchDatabase(db, "balancao_bench_detalhe"))
         return 1;
     Database1().Bind(db);
 
-    QSqlQuery w(db);
-    w.exec(QStringLiteral("SELECT p.id_pesagem, p.codigo_empresa, CAST(p.data_criacao AS date) FROM zanto_pec.pesagem p"
-                          " WHERE p.id_categoria_pesagem = 1 AND p.peso_bruto <> 0 AND p.tara <> 0"
-                          "   AND EXISTS (SELECT 1 FROM zanto_ven.romaneio r WHERE r.id_pesagem = p.id_pesagem)"
-                          " ORDER BY p.id_pesagem DESC LIMIT 1"));
-    if (!w.next()) {
-        std::fprintf(stderr, "no closed weighing with loading lists in category 1\n");
+    PesagemBench p;
+    if (!PrimeiraPesagem(db,
+                         QStringLiteral("SELECT p.id_pesagem, p.codigo_empresa, CAST(p.data_criacao AS date) FROM zanto_pec.pesagem p"
+                                        " WHERE p.id_categoria_pesagem = 1 AND p.peso_bruto <> 0 AND p.tara <> 0"
+                                        "   AND EXISTS (SELECT 1 FROM zanto_ven.romaneio r WHERE r.id_pesagem = p.id_pesagem)"
+                                        " ORDER BY p.id_pesagem DESC LIMIT 1"),
+                         "no closed weighing with loading lists in category 1", p))
         return 1;
-    }
-    const qlonglong id = w.value(0).toLongLong();
-    const qlonglong empresa = w.value(1).toLongLong();
-    const QDate dia = w.value(2).toDate();
 
     PromptScript prompts;  // the workstation has no scale configured here
-    Query mainTable, qPeso, qFrota;
-    UpdateSql upd;
-    SetUpMainTable(mainTable, upd);
-    SetMainTableDisplayFormats(mainTable);
-    SetMainTableParams(mainTable, QStringLiteral("F"), empresa, dia, dia, 1);
-    mainTable.Open();
-    if (!mainTable.Locate(MainTableField::NumeroPesagem, id)) {
-        std::fprintf(stderr, "weighing %lld not in its list\n", id);
+    ListaPesagens l;
+    l.PrepararLista();
+    l.LigarPesos();
+    if (!AbrirNaPesagem(l, p, 1))
         return 1;
-    }
-    qPeso.SetSQL(PesoRomaneioSQL());
-    qFrota.SetSQL(PesoTipoFrotaSQL());
-    double nDiferencaPeso = 0;
-    TContextoLista lista;
-    lista.MainTable = &mainTable;
-    lista.Q_PesoRomaneio = &qPeso;
-    lista.Q_PesoTipoFrota = &qFrota;
-    lista.nDiferencaPeso = &nDiferencaPeso;
-    lista.ParametrosVenda = [] {
-        TParametrosVenda p;
-        p.PESO_MAXIMO_BALANCAO = 200;
-        p.PESO_MINIMO_BALANCAO = 200;
-        return p;
+    l.lista.ParametrosVenda = [] {
+        TParametrosVenda pv;
+        pv.PESO_MAXIMO_BALANCAO = 200;
+        pv.PESO_MINIMO_BALANCAO = 200;
+        return pv;
     };
-    lista.UtilizaCtrlPesagemParcial = [] { return 1; };
+    l.lista.UtilizaCtrlPesagemParcial = [] { return 1; };
     TF_BalancaDetalhe form;
-    form.DefinirLista(&lista);
-    Setup s{&mainTable, &form};
+    form.DefinirLista(&l.lista);
+    Setup s{&l.q, &form};
     setup = &s;
-    std::printf("weighing %lld of company %lld, %s\n", id, empresa, qPrintable(dia.toString(Qt::ISODate)));
+    std::printf("weighing %lld of company %lld, %s\n", p.id, p.empresa, qPrintable(p.dia.toString(Qt::ISODate)));
 
     benchmark::RegisterBenchmark("OpenDetail", OpenDetail)
         ->Unit(benchmark::kMillisecond)
@@ -105,6 +88,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("nDiferencaPeso after the last opening: %.1f\n", nDiferencaPeso);
+    std::printf("nDiferencaPeso after the last opening: %.1f\n", l.nDiferencaPeso);
     return 0;
 }

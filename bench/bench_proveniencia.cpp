@@ -8,7 +8,7 @@
 //
 // Run it as the demo's operador so the server's row-level security and grants are in the
 // measurement, as at a plant.
-#include "benchdb.h"
+#include "benchlista.h"
 #include "framework/db/connection.h"
 #include "framework/db/query.h"
 #include "framework/forms/modal.h"
@@ -54,7 +54,7 @@ void Salvar(benchmark::State& state, bool comOrigem)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    BenchPlataforma();
     QApplication app(argc, argv);
     QSqlDatabase db;
     if (!OpenBenchDatabase(db, "balancao_bench_origem"))
@@ -62,44 +62,25 @@ int main(int argc, char** argv)
     db.setPassword(qEnvironmentVariable("PGPASSWORD"));
     Database1().Bind(db);
 
-    QSqlQuery w(db);
-    w.exec(QStringLiteral("SELECT p.id_pesagem, p.codigo_empresa, CAST(p.data_criacao AS date), p.id_categoria_pesagem"
-                          "  FROM zanto_pec.pesagem p WHERE p.peso_bruto <> 0 AND p.tara <> 0"
-                          "   AND COALESCE(p.cancelado, 0) = 0 ORDER BY p.id_pesagem DESC LIMIT 1"));
-    if (!w.next()) {
-        std::fprintf(stderr, "no closed weighing\n");
+    PesagemBench p;
+    if (!PrimeiraPesagem(db,
+                         QStringLiteral("SELECT p.id_pesagem, p.codigo_empresa, CAST(p.data_criacao AS date), p.id_categoria_pesagem"
+                                        "  FROM zanto_pec.pesagem p WHERE p.peso_bruto <> 0 AND p.tara <> 0"
+                                        "   AND COALESCE(p.cancelado, 0) = 0 ORDER BY p.id_pesagem DESC LIMIT 1"),
+                         "no closed weighing", p))
         return 1;
-    }
-    const qlonglong id = w.value(0).toLongLong();
-    const qlonglong empresa = w.value(1).toLongLong();
-    const QDate dia = w.value(2).toDate();
-    const qlonglong categoria = w.value(3).toLongLong();
 
     PromptScript prompts;  // the workstation has no scale configured here
-    Query mainTable, qPeso, qFrota;
-    UpdateSql upd;
-    SetUpMainTable(mainTable, upd);
-    SetMainTableParams(mainTable, QStringLiteral("F"), empresa, dia, dia, categoria);
-    mainTable.Open();
-    if (!mainTable.Locate(MainTableField::NumeroPesagem, id)) {
-        std::fprintf(stderr, "weighing %lld not in its list\n", id);
+    ListaPesagens l;
+    l.PrepararLista(false);
+    l.LigarPesos();
+    if (!AbrirNaPesagem(l, p, p.categoria))
         return 1;
-    }
-    qPeso.SetSQL(PesoRomaneioSQL());
-    qFrota.SetSQL(PesoTipoFrotaSQL());
-    double nDiferencaPeso = 0;
-    TContextoLista lista;
-    lista.MainTable = &mainTable;
-    lista.Q_PesoRomaneio = &qPeso;
-    lista.Q_PesoTipoFrota = &qFrota;
-    lista.nDiferencaPeso = &nDiferencaPeso;
-    lista.ParametrosVenda = [] { return TParametrosVenda{}; };
-    lista.UtilizaCtrlPesagemParcial = [] { return 0; };
     TF_BalancaDetalhe form;
-    form.DefinirLista(&lista);
-    Setup s{&mainTable, &form};
+    form.DefinirLista(&l.lista);
+    Setup s{&l.q, &form};
     setup = &s;
-    std::printf("weighing %lld of company %lld, %s, as %s\n", id, empresa, qPrintable(dia.toString(Qt::ISODate)),
+    std::printf("weighing %lld of company %lld, %s, as %s\n", p.id, p.empresa, qPrintable(p.dia.toString(Qt::ISODate)),
                 qPrintable(db.userName()));
 
     benchmark::RegisterBenchmark("Save/without_provenance", Salvar, false)
@@ -113,7 +94,7 @@ int main(int argc, char** argv)
         dialogo.hide();
         return 0;
     });
-    form.AlteraRegistro(mainTable);
+    form.AlteraRegistro(l.q);
     benchmark::Shutdown();
     std::printf("errors shown: %lld\n", qlonglong(prompts.records().size()));
     return 0;

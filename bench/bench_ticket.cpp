@@ -55,7 +55,7 @@ void TicketPreview(benchmark::State& state, const char* layout)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    BenchPlataforma();
     QApplication app(argc, argv);
     QSqlDatabase db;
     if (!OpenBenchDatabase(db, "balancao_bench_ticket"))
@@ -63,20 +63,19 @@ int main(int argc, char** argv)
     Database1().Bind(db);
     banco = &db;
 
-    QSqlQuery w(db);
-    w.exec(QStringLiteral("SELECT p.id_pesagem, p.codigo_empresa, CAST(p.data_criacao AS date), p.id_categoria_pesagem"
-                          "  FROM zanto_pec.pesagem p"
-                          " WHERE p.peso_bruto <> 0 AND p.tara <> 0 AND p.peso_liquido > 0 AND COALESCE(p.cancelado, 0) = 0"
-                          "   AND EXISTS (SELECT 1 FROM zanto_ven.romaneio r WHERE r.id_pesagem = p.id_pesagem)"
-                          " ORDER BY p.id_pesagem DESC LIMIT 1"));
-    if (!w.next()) {
-        std::fprintf(stderr, "no closed weighing with loading lists\n");
+    PesagemBench p;
+    if (!PrimeiraPesagem(db,
+                         QStringLiteral("SELECT p.id_pesagem, p.codigo_empresa, CAST(p.data_criacao AS date), p.id_categoria_pesagem"
+                                        "  FROM zanto_pec.pesagem p"
+                                        " WHERE p.peso_bruto <> 0 AND p.tara <> 0 AND p.peso_liquido > 0 AND COALESCE(p.cancelado, 0) = 0"
+                                        "   AND EXISTS (SELECT 1 FROM zanto_ven.romaneio r WHERE r.id_pesagem = p.id_pesagem)"
+                                        " ORDER BY p.id_pesagem DESC LIMIT 1"),
+                         "no closed weighing with loading lists", p))
         return 1;
-    }
-    const qlonglong id = w.value(0).toLongLong();
-    const int empresa = w.value(1).toInt();
-    const QDate dia = w.value(2).toDate();
-    const int categoria = w.value(3).toInt();
+    const qlonglong id = p.id;
+    const int empresa = int(p.empresa);
+    const QDate dia = p.dia;
+    const int categoria = int(p.categoria);
     QSqlQuery(db).exec(QStringLiteral("CALL pkg_zanto.set_empresa(%1)").arg(empresa));
 
     PromptScript prompts;  // the workstation has no scale configured here

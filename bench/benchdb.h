@@ -2,6 +2,7 @@
 // What the benchmarks on a database share: the database named by BALANCAO_BENCH_DB (else the
 // benchmark's own default) on the server of PGHOST, PGPORT and PGUSER, and
 // the --plans flag taken out of the benchmark's own options.
+#include <QDate>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,6 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+// Widgets without a display unless QT_QPA_PLATFORM names one; before the QApplication.
+inline void BenchPlataforma()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+}
 
 inline QString BenchEnv(const char* name, const char* fallback)
 {
@@ -62,4 +70,27 @@ inline void PrintPlan(const QSqlDatabase& db, const QString& title, const QStrin
     while (q.next())
         std::printf("%s\n", qPrintable(q.value(0).toString()));
     q.exec(QStringLiteral("DEALLOCATE bench_plan"));
+}
+
+// The weighing a benchmark works on: the first row of `sql` (id, company, day, and category when
+// a fourth column is given). Reports `falta` on stderr when there is none.
+struct PesagemBench {
+    qlonglong id = 0;
+    qlonglong empresa = 0;
+    QDate dia;
+    qlonglong categoria = 0;
+};
+inline bool PrimeiraPesagem(const QSqlDatabase& db, const QString& sql, const char* falta, PesagemBench& p)
+{
+    QSqlQuery w(db);
+    w.exec(sql);
+    if (!w.next()) {
+        std::fprintf(stderr, "%s\n", falta);
+        return false;
+    }
+    p.id = w.value(0).toLongLong();
+    p.empresa = w.value(1).toLongLong();
+    p.dia = w.value(2).toDate();
+    p.categoria = w.value(3).toLongLong();
+    return true;
 }

@@ -317,6 +317,20 @@ TEST_F(Link, TcpPortAbove32767IsRefusedNotWrapped)
     }
 }
 
+// The tests' own loopback indicators: whatever the process id, the port found is one the
+// 16-bit configuration field holds, so the link opens on it rather than being refused.
+TEST(PortaDosTestes, AnyProcessIdGivesAPortTheFieldHolds)
+{
+    for (qint64 semente : {qint64(0), qint64(1), qint64(2999), qint64(3999), qint64(4999), qint64(6283),
+                           qint64(32767), qint64(4194303), qint64(-7)}) {
+        QTcpServer servidor;
+        ASSERT_TRUE(EscutarPortaBaixa(servidor, semente)) << semente;
+        EXPECT_GE(servidor.serverPort(), BALANCAO_PORTA_BASE) << semente;
+        EXPECT_TRUE(Tcp(QStringLiteral("127.0.0.1"), servidor.serverPort()).balancaIpPortaValida())
+            << semente << " gave port " << servidor.serverPort();
+    }
+}
+
 // ---------------------------------------------------------------- set-up button
 
 TEST(BotaoConfigurar, VisibleForAdministratorsAndTheUserZanto)

@@ -12,8 +12,8 @@
 #include "screens/identificacaoveiculo.h"
 #include "screens/vinculos.h"
 #include "session/utils.h"
-#include "support/test_forms_support.h"
 #include "support/listapesagens.h"
+#include "support/test_forms_support.h"
 #include "support/testdb.h"
 #include "weighing/maintable.h"
 

@@ -9,12 +9,14 @@
 // Each scenario runs `vezes` times; printed: median and maximum of the longest stall, ms.
 //   bench_scale_stall [vezes=9]
 //   BALANCAO_BENCH_DB=balancao_bench_detalhe (and PGHOST, PGPORT, PGUSER) for abrir-formulario
+#include "benchlista.h"
 #include "framework/db/connection.h"
 #include "framework/db/query.h"
 #include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
 #include "scale/capturabalanca.h"
 #include "screens/balancadetalhe.h"
+#include "support/porta.h"
 #include "support/toledo.h"
 #include "weighing/divergencia.h"
 #include "weighing/maintable.h"
@@ -90,12 +92,11 @@ private:
     qint64 pior_ = 0;
 };
 
+// A loopback port nobody listens on once this returns.
 quint16 PortaLivre()
 {
     QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 p = s.serverPort();
-    return p < 32768 ? p : quint16(24000 + QCoreApplication::applicationPid() % 5000);
+    return EscutarPortaBaixa(s) ? s.serverPort() : 0;
 }
 
 TParametrizacaoPeriferico Tcp(quint16 porta) { return ToledoLoopback(QStringLiteral("0"), porta); }
@@ -154,53 +155,34 @@ std::function<double()> AbrirFormulario()
     const QString nome = qEnvironmentVariable("BALANCAO_BENCH_DB");
     if (nome.isEmpty())
         return {};
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
-    db.setHostName(qEnvironmentVariable("PGHOST", QStringLiteral("/tmp")));
-    db.setPort(qEnvironmentVariable("PGPORT", QStringLiteral("5432")).toInt());
-    db.setUserName(qEnvironmentVariable("PGUSER", QStringLiteral("postgres")));
-    db.setDatabaseName(nome);
-    if (!db.open())
+    QSqlDatabase db;
+    if (!OpenBenchDatabase(db))
         return {};
     Database1().Bind(db);
-    QSqlQuery w(db);
-    // The weighing bench_detail opens: the newest closed one of category 1 with loading lists.
-    w.exec(QStringLiteral("SELECT p.id_pesagem, p.codigo_empresa, CAST(p.data_criacao AS date), 1 FROM zanto_pec.pesagem p"
-                          " WHERE p.id_categoria_pesagem = 1 AND p.peso_bruto <> 0 AND p.tara <> 0"
-                          "   AND EXISTS (SELECT 1 FROM zanto_ven.romaneio r WHERE r.id_pesagem = p.id_pesagem)"
-                          " ORDER BY p.id_pesagem DESC LIMIT 1"));
-    if (!w.next())
-        return {};
     struct Estado {
-        Query mainTable, qPeso, qFrota;
-        UpdateSql upd;
-        TContextoLista lista;
+        ListaPesagens l;
         TParametrizacaoPeriferico balanca;
-        double nDiferencaPeso = 0;
         std::unique_ptr<TF_BalancaDetalhe> form;
-        qlonglong id = 0;
+        PesagemBench p;
     };
     auto e = std::make_shared<Estado>();
-    e->id = w.value(0).toLongLong();
-    SetUpMainTable(e->mainTable, e->upd);
-    SetMainTableDisplayFormats(e->mainTable);
-    SetMainTableParams(e->mainTable, QStringLiteral("F"), w.value(1).toLongLong(), w.value(2).toDate(),
-                       w.value(2).toDate(), w.value(3).toLongLong());
-    e->qPeso.SetSQL(PesoRomaneioSQL());
-    e->qFrota.SetSQL(PesoTipoFrotaSQL());
+    // The weighing bench_detail opens: the newest closed one of category 1 with loading lists.
+    if (!PrimeiraPesagem(db,
+                         QStringLiteral("SELECT p.id_pesagem, p.codigo_empresa, CAST(p.data_criacao AS date), 1 FROM zanto_pec.pesagem p"
+                                        " WHERE p.id_categoria_pesagem = 1 AND p.peso_bruto <> 0 AND p.tara <> 0"
+                                        "   AND EXISTS (SELECT 1 FROM zanto_ven.romaneio r WHERE r.id_pesagem = p.id_pesagem)"
+                                        " ORDER BY p.id_pesagem DESC LIMIT 1"),
+                         "no closed weighing with loading lists in category 1", e->p))
+        return {};
+    e->l.PrepararLista();
+    e->l.LigarPesos();
     e->balanca = Tcp(PortaLivre());
-    e->lista.MainTable = &e->mainTable;
-    e->lista.Q_PesoRomaneio = &e->qPeso;
-    e->lista.Q_PesoTipoFrota = &e->qFrota;
-    e->lista.nDiferencaPeso = &e->nDiferencaPeso;
-    e->lista.ParametrosVenda = [] { return TParametrosVenda{}; };
-    e->lista.UtilizaCtrlPesagemParcial = [] { return 0; };
-    e->lista.parametroPeriferico = &e->balanca;
+    e->l.lista.parametroPeriferico = &e->balanca;
     e->form = std::make_unique<TF_BalancaDetalhe>();
-    e->form->DefinirLista(&e->lista);
+    e->form->DefinirLista(&e->l.lista);
     return [e]() -> double {
-        e->mainTable.Close();
-        e->mainTable.Open();
-        if (!e->mainTable.Locate(MainTableField::NumeroPesagem, e->id))
+        e->l.q.Close();
+        if (!AbrirNaPesagem(e->l, e->p, e->p.categoria))
             return -1;
         double pior = -1;
         ModalScript script([&](QWidget& janela) {
@@ -212,7 +194,7 @@ std::function<double()> AbrirFormulario()
             janela.hide();
             return 0;
         });
-        e->form->AlteraRegistro(e->mainTable);
+        e->form->AlteraRegistro(e->l.q);
         return pior;
     };
 }
@@ -233,8 +215,7 @@ void Relatar(const char* nome, std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchPlataforma();
     static int qtArgc = 1;
     QApplication app(qtArgc, argv);
     const int vezes = argc > 1 ? std::max(1, atoi(argv[1])) : 9;

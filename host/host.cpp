@@ -2,6 +2,7 @@
 // parameters for the module, loads libbalancao.so and calls its entry points in the order the
 // ERP host does.
 #include "hostoptions.h"
+#include "shownreporter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,6 +50,10 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("balancao"));
+    // With BALANCAO_REPORT_SHOWN set, the host says when its window is on the screen (bench_host_start).
+    ShownReporter shownReporter;
+    if (qEnvironmentVariableIsSet("BALANCAO_REPORT_SHOWN"))
+        app.installEventFilter(&shownReporter);
 
     QString error;
     const auto options = ParseHostOptions(QApplication::arguments(), &error);

@@ -110,3 +110,35 @@ TEST(HostOptions, AServerThatNeverAnswersEndsInTheConnectTimeout)
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("host"));
 }
+
+// With BALANCAO_REPORT_SHOWN the host says "shown" on stdout once the weighing list is on the
+// screen (what bench_host_start times); without it, stdout stays silent.
+TEST(HostProgram, SaysShownOnceTheListIsOnTheScreen)
+{
+    TestDatabase demo(QStringLiteral("host_shown"), TestDatabase::Template::Demo);
+    for (const bool report : {true, false}) {
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("operador"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (report)
+            env.insert(QStringLiteral("BALANCAO_REPORT_SHOWN"), QStringLiteral("1"));
+        else
+            env.remove(QStringLiteral("BALANCAO_REPORT_SHOWN"));
+        host.setProcessEnvironment(env);
+        host.start(QStringLiteral(BALANCAO_BINARY_DIR "/balancao"),
+                   {QStringLiteral("--host"), qEnvironmentVariable("PGHOST"), QStringLiteral("--port"),
+                    qEnvironmentVariable("PGPORT"), QStringLiteral("--dbname"), demo.name(),
+                    QStringLiteral("--user"), QStringLiteral("operador")});
+        QByteArray out;
+        // The list is modal: the host runs until it is killed.
+        while (!out.contains("shown") && host.waitForReadyRead(report ? 30000 : 3000))
+            out += host.readAllStandardOutput();
+        out += host.readAllStandardOutput();
+        const bool running = host.state() == QProcess::Running;
+        host.kill();
+        host.waitForFinished();
+        EXPECT_TRUE(running) << "the host ended: " << host.readAllStandardError().toStdString();
+        EXPECT_EQ(out, report ? QByteArray("shown\n") : QByteArray()) << "report=" << report;
+    }
+}

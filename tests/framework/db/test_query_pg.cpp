@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <time.h>
+
 namespace {
 
 class QueryPgTest : public DatabaseTest {
@@ -77,6 +79,61 @@ TEST_F(QueryPgTest, StatementsWithoutParametersMayBeSeveralAndErrorsKeepTheirSta
         EXPECT_EQ(e.sqlState(), QStringLiteral("42703"));
         EXPECT_EQ(e.statement(), bad);
         EXPECT_TRUE(e.technicalText().contains(QStringLiteral("X = 1")));
+    }
+}
+
+// Timestamps read in a zone with daylight saving time: Sao Paulo moved its clocks from 00:00
+// to 01:00 on 2018-11-04 and back from 00:00 to 23:00 on 2019-02-17, so the same instant
+// reads an hour apart on either side, and 23:30 of 2019-02-16 happened twice.
+TEST_F(QueryPgTest, TimestampsReadInTheLocalZoneAcrossDaylightSavingChanges)
+{
+    const QByteArray previous = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    struct Restore {
+        QByteArray previous;
+        bool had;
+        ~Restore()
+        {
+            if (had)
+                qputenv("TZ", previous);
+            else
+                qunsetenv("TZ");
+            tzset();
+        }
+    } restore{previous, had};
+
+    struct Case {
+        QDateTime utc;
+        QDateTime local;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2018, 11, 4), QTime(2, 30), Qt::UTC), QDateTime(QDate(2018, 11, 3), QTime(23, 30))},
+        {QDateTime(QDate(2018, 11, 4), QTime(3, 30), Qt::UTC), QDateTime(QDate(2018, 11, 4), QTime(1, 30))},
+        {QDateTime(QDate(2019, 2, 17), QTime(1, 30), Qt::UTC), QDateTime(QDate(2019, 2, 16), QTime(23, 30))},
+        {QDateTime(QDate(2019, 2, 17), QTime(2, 30, 0, 500), Qt::UTC),
+         QDateTime(QDate(2019, 2, 16), QTime(23, 30, 0, 500))},
+    };
+    const QString text = QStringLiteral(
+        "select x tz, CAST(x AT TIME ZONE 'America/Sao_Paulo' AS timestamp(3)) ts"
+        " from (select CAST(:AT AS timestamptz) x) s");
+    const ParsedStatement parsed = ParseStatement(text);
+    QSqlDatabase handle = Database1().Handle();
+    for (const Case& c : cases) {
+        const QString utc = c.utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz+00"));
+        SCOPED_TRACE(utc.toStdString());
+        const StatementResult r = RunStatement(handle, text, parsed, {utc}, {});
+        ASSERT_EQ(r.rowCount, 1);
+        const std::vector<QVariant> row = firstRow(r);
+        const QDateTime tz = row[0].toDateTime();
+        EXPECT_EQ(tz.toMSecsSinceEpoch(), c.utc.toMSecsSinceEpoch());
+        EXPECT_EQ(tz.date(), c.local.date());
+        EXPECT_EQ(tz.time(), c.local.time());
+        // a timestamp without zone keeps its wall-clock time
+        const QDateTime ts = row[1].toDateTime();
+        EXPECT_EQ(ts.date(), c.local.date());
+        EXPECT_EQ(ts.time(), c.local.time());
     }
 }
 

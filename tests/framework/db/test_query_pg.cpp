@@ -2,11 +2,10 @@
 #include "framework/db/connection.h"
 #include "framework/db/errors.h"
 #include "framework/db/querypg.h"
+#include "support/localzone.h"
 #include "support/testdb.h"
 
 #include <QDateTime>
-
-#include <time.h>
 
 namespace {
 
@@ -87,22 +86,7 @@ TEST_F(QueryPgTest, StatementsWithoutParametersMayBeSeveralAndErrorsKeepTheirSta
 // reads an hour apart on either side, and 23:30 of 2019-02-16 happened twice.
 TEST_F(QueryPgTest, TimestampsReadInTheLocalZoneAcrossDaylightSavingChanges)
 {
-    const QByteArray previous = qgetenv("TZ");
-    const bool had = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", "America/Sao_Paulo");
-    tzset();
-    struct Restore {
-        QByteArray previous;
-        bool had;
-        ~Restore()
-        {
-            if (had)
-                qputenv("TZ", previous);
-            else
-                qunsetenv("TZ");
-            tzset();
-        }
-    } restore{previous, had};
+    const LocalZone zone("America/Sao_Paulo");
 
     struct Case {
         QDateTime utc;

@@ -10,6 +10,7 @@
 #include "framework/export/xls.h"
 #include "framework/forms/prompt.h"
 #include "framework/widgets/bandedgrid.h"
+#include "support/localzone.h"
 #include "support/testdb.h"
 
 #include <QFileDialog>
@@ -105,28 +106,6 @@ QJsonValue cellValue(const QJsonArray& rows, int r, int c)
     return rows.at(r).toArray().at(c).toArray().at(1);
 }
 
-// The local time zone for one test: Sao Paulo skipped midnight of 2018-11-04.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone) : previous_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (had_)
-            qputenv("TZ", previous_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray previous_;
-    bool had_;
-};
-
 constexpr int kEmojiRows = 3000;
 
 class ExportReaders : public DatabaseTest {
@@ -179,6 +158,7 @@ INSERT INTO public.t_duro (n, texto)
         return text;
     }
 
+    // Sao Paulo skipped midnight of 2018-11-04
     std::unique_ptr<LocalZone> zone = std::make_unique<LocalZone>("America/Sao_Paulo");
     QTemporaryDir dir;
     std::unique_ptr<Query> q;

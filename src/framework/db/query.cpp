@@ -391,7 +391,7 @@ bool Query::Locate(const QString& field, const QVariant& value)
         throw Error(QStringLiteral("Campo '%1' não encontrado.").arg(field));
     checkBrowseMode(*this);
     for (int i = 0; i < int(d->rows.size()); ++i) {
-        if (sameValue(d->values(i)[f], value)) {
+        if (sameValue(d->value(i, f), value)) {
             if (i != d->current) {
                 d->current = i;
                 d->bof = d->eof = false;
@@ -435,7 +435,7 @@ QVariant Query::Value(const QString& name) const
         noField(name);
     if (d->current < 0)
         return QVariant();
-    return d->values(d->current)[f];
+    return d->value(d->current, f);
 }
 
 QVariant Query::OldValue(const QString& name) const
@@ -452,7 +452,7 @@ QVariant Query::OldValue(const QString& name) const
         return row.original[f];
     if (d->state == State::Edit && !d->editBackup.empty())
         return d->editBackup[f];
-    return d->values(row)[f];
+    return d->value(row, f);
 }
 
 QVariant Query::ValueAt(int row, const QString& name) const
@@ -467,7 +467,7 @@ QVariant Query::ValueAt(int row, int field) const
 {
     if (row < 0 || row >= int(d->rows.size()) || field < 0 || field >= int(d->fields.size()))
         return QVariant();
-    return d->values(row)[field];
+    return d->value(row, field);
 }
 
 bool Query::IsNull(const QString& name) const { return isNull(Value(name)); }

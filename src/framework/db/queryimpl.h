@@ -81,7 +81,14 @@ struct Query::Impl {
     QHash<QString, QString> displayFormats; // by folded field name
     std::vector<std::pair<QString, FieldKind>> calculated;
 
-    // The values of a row, converted from the result on first use.
+    // One value: a row not yet changed is read from the result, converting only that cell.
+    QVariant value(const Row& row, int field) const
+    {
+        return row.raw >= 0 ? source->ConvertCell(row.raw, field) : row.values[size_t(field)];
+    }
+    QVariant value(int row, int field) const { return value(rows[size_t(row)], field); }
+
+    // The values of a row, converted from the result when the row is first changed.
     std::vector<QVariant>& values(Row& row)
     {
         if (row.raw >= 0) {

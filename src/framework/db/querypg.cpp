@@ -24,7 +24,10 @@
 #include <charconv>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -140,7 +143,81 @@ bool parseOffset(const char*& p, const char* end, int& seconds)
     return true;
 }
 
-QVariant convert(Conv conv, const char* s, int len, PGresult* res)
+// A plain decimal of at most 15 digits ("-12345.678", numeric's usual text): its digits as
+// an integer are exact in a double, and so is a power of ten up to 1e22, so one division
+// rounds exactly as from_chars would. Anything else (exponents, NaN, longer) is left to it.
+bool shortDecimal(const char* p, const char* end, double& out)
+{
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    qint64 digits = 0;
+    int count = 0, decimals = -1;
+    for (; p < end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            digits = digits * 10 + (*p - '0');
+            if (++count > 15)
+                return false;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (*p == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0)
+        return false;
+    out = double(digits) / powers[decimals < 0 ? 0 : decimals];
+    if (negative)
+        out = -out;
+    return true;
+}
+
+// Local wall-clock times of one result. A QDateTime made from a date and a time has the C
+// library search the zone for it (mktime) every time; one made from an instant only converts
+// (localtime_r), several times cheaper. So each hour's offset from UTC is found once, and used
+// only for an hour that has one offset throughout; an hour with a daylight-saving change in
+// it takes the slow way for every value.
+class LocalClock {
+public:
+    QDateTime At(QDate date, QTime time)
+    {
+        const qint64 day = date.toJulianDay();
+        const qint64 hour = day * 24 + time.hour();
+        Hour& slot = hours[size_t(hour) % std::size(hours)];
+        if (slot.key != hour) {
+            slot.key = hour;
+            slot.offsetMs = steadyOffsetMs(date, time.hour());
+        }
+        if (slot.offsetMs == Unsteady)
+            return QDateTime(date, time);
+        constexpr qint64 unixEpochDay = 2440588;
+        const qint64 local = (day - unixEpochDay) * 86400000 + time.msecsSinceStartOfDay();
+        return QDateTime::fromMSecsSinceEpoch(local - slot.offsetMs, Qt::LocalTime);
+    }
+
+private:
+    static constexpr qint64 Unsteady = std::numeric_limits<qint64>::min();
+    struct Hour {
+        qint64 key = -1;
+        qint64 offsetMs = Unsteady;
+    };
+    static qint64 steadyOffsetMs(QDate date, int hour)
+    {
+        const QDateTime first(date, QTime(hour, 0));
+        const QDateTime last(date, QTime(hour, 59, 59, 999));
+        if (!first.isValid() || !last.isValid() || first.offsetFromUtc() != last.offsetFromUtc()
+            || first.msecsTo(last) != 3599999)
+            return Unsteady;
+        return qint64(first.offsetFromUtc()) * 1000;
+    }
+    Hour hours[64];
+};
+
+QVariant convert(Conv conv, const char* s, int len, LocalClock& clock)
 {
     const char* end = s + len;
     switch (conv) {
@@ -163,7 +240,7 @@ QVariant convert(Conv conv, const char* s, int len, PGresult* res)
     }
     case Conv::Double: {
         double v = 0;
-        if (std::from_chars(s, end, v).ec != std::errc())
+        if (!shortDecimal(s, end, v) && std::from_chars(s, end, v).ec != std::errc())
             v = QByteArray(s, len).toDouble();
         return v;
     }
@@ -191,7 +268,7 @@ QVariant convert(Conv conv, const char* s, int len, PGresult* res)
         const char* p = s;
         if (parseDate(p, end, d) && expect(p, end, ' ') && parseTime(p, end, t)) {
             if (conv == Conv::Timestamp && p == end)
-                return QDateTime(d, t);
+                return clock.At(d, t);
             if (conv == Conv::TimestampTz && parseOffset(p, end, offset) && p == end)
                 return QDateTime(d, t, Qt::OffsetFromUTC, offset).toLocalTime();
         }
@@ -203,7 +280,6 @@ QVariant convert(Conv conv, const char* s, int len, PGresult* res)
         unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
         QByteArray out(reinterpret_cast<const char*>(raw), qsizetype(n));
         PQfreemem(raw);
-        Q_UNUSED(res);
         return out;
     }
     }
@@ -261,22 +337,48 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
-// The result kept whole; a row is converted when the record set first needs it.
+// The result kept whole; a cell is converted when it is read.
 class LibpqRows : public RowSource {
 public:
     explicit LibpqRows(Result r) : result(std::move(r)) { keepLocalTimeZone(); }
-    void ConvertRow(int row, std::vector<QVariant>& out, size_t width) const override
+    int Columns() const override { return int(convs.size()); }
+    QVariant ConvertCell(int row, int column) const override
     {
-        const int fields = int(convs.size());
-        out.assign(std::max(width, size_t(fields)), QVariant());
         PGresult* res = result.get();
-        for (int c = 0; c < fields; ++c) {
-            if (!PQgetisnull(res, row, c))
-                out[c] = convert(convs[c], PQgetvalue(res, row, c), PQgetlength(res, row, c), res);
+        if (column >= int(convs.size()))
+            return QVariant();
+        // a null has length 0, as the empty text has
+        const int len = PQgetlength(res, row, column);
+        if (len == 0 && PQgetisnull(res, row, column))
+            return QVariant();
+        const char* text = PQgetvalue(res, row, column);
+        const Conv conv = convs[column];
+        if (conv != Conv::Timestamp)
+            return convert(conv, text, len, clock);
+        // Even so a local time costs a zone conversion; columns such as a creation date repeat
+        // the same time row after row.
+        if (lastTimestamps.empty())
+            lastTimestamps.resize(convs.size());
+        LastTimestamp& last = lastTimestamps[size_t(column)];
+        if (len != last.length || std::memcmp(text, last.text, size_t(len)) != 0) {
+            last.value = convert(conv, text, len, clock);
+            last.length = len <= int(sizeof last.text) ? len : -1;
+            if (last.length >= 0)
+                std::memcpy(last.text, text, size_t(len));
         }
+        return last.value;
     }
     Result result;
     std::vector<Conv> convs;
+
+private:
+    struct LastTimestamp {
+        char text[32];
+        int length = -1;
+        QVariant value;
+    };
+    mutable std::vector<LastTimestamp> lastTimestamps;
+    mutable LocalClock clock;
 };
 
 PGconn* libpqConnection(const QSqlDatabase& db)

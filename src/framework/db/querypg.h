@@ -1,7 +1,7 @@
 #pragma once
 // Running one statement for a Query on the session of a QSqlDatabase. On a PostgreSQL
 // connection the statement goes straight through libpq on the driver's own session (one
-// round trip with bound parameters, every row converted in one pass); QPSQL's per-cell
+// round trip with bound parameters, each cell converted when it is read); QPSQL's per-cell
 // conversion is several times too slow for lists of thousands of rows. A statement that
 // takes longer than a few tens of milliseconds (a lock wait) waits in an event loop without
 // user input, so the screen never freezes for its duration. Any other driver runs
@@ -14,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -22,14 +23,23 @@ struct StatementColumn {
     QMetaType type;
 };
 
-// The rows of a result as the server sent them, converted one row at a time on demand (a
-// grid shows a few dozen of thousands of rows; converting every cell up front costs more
-// than the round trip).
+// The rows of a result as the server sent them, converted a cell at a time when read (a grid
+// shows a few dozen of thousands of rows; converting every cell up front, or keeping each
+// converted cell, costs more than the round trip). Not for use from two threads at once.
 class RowSource {
 public:
     virtual ~RowSource() = default;
+    virtual int Columns() const = 0;
+    // Cell `column` of row `row`; a column past the result's is null.
+    virtual QVariant ConvertCell(int row, int column) const = 0;
     // Fills `out` (resized to `width`, at least the number of columns) with row `row`.
-    virtual void ConvertRow(int row, std::vector<QVariant>& out, size_t width) const = 0;
+    void ConvertRow(int row, std::vector<QVariant>& out, size_t width) const
+    {
+        const int columns = Columns();
+        out.assign(std::max(width, size_t(columns)), QVariant());
+        for (int c = 0; c < columns; ++c)
+            out[c] = ConvertCell(row, c);
+    }
 };
 
 struct StatementResult {

@@ -7,6 +7,9 @@
 
 #include <QDateTime>
 
+#include <cmath>
+#include <cstdlib>
+
 namespace {
 
 class QueryPgTest : public DatabaseTest {
@@ -65,6 +68,43 @@ TEST_F(QueryPgTest, RowsAndParametersMatchTheQtDriver)
     EXPECT_EQ(a[14].toString(), QStringLiteral("ção €"));
 }
 
+// Numbers come out as the nearest double to the server's text, as strtod reads it, whatever
+// their length, sign or form.
+TEST_F(QueryPgTest, NumbersReadAsTheNearestDoubleToTheirText)
+{
+    const QString numerics = QStringLiteral(
+        "select x, CAST(x AS text) shown from (values"
+        " (CAST('0.1' AS numeric)), ('-0.000'), ('0.300'), ('123456789012345'), ('1234567890123456'),"
+        " ('99999999999.999'), ('-18162.125'), ('0.000000000000001'), ('12345678901234567890.5'),"
+        " ('42968112278371.893'), ('NaN'), (NULL)) v(x)");
+    const QString floats = QStringLiteral(
+        "select y, CAST(y AS text) shown from (values (CAST(1e20 AS float8)), (-0.1), (3.141592653589793),"
+        " (CAST('-Infinity' AS float8)), (5e-324), (CAST('NaN' AS float8))) f(y)");
+    QSqlDatabase handle = Database1().Handle();
+    for (const QString& statement : {numerics, floats}) {
+        const StatementResult r = RunStatement(handle, statement, ParseStatement(statement), {}, {});
+        ASSERT_TRUE(r.source);
+        ASSERT_GT(r.rowCount, 5);
+        for (int row = 0; row < r.rowCount; ++row) {
+            const QVariant value = r.source->ConvertCell(row, 0);
+            const QVariant shown = r.source->ConvertCell(row, 1);
+            SCOPED_TRACE(shown.toString().toStdString());
+            if (shown.isNull()) {
+                EXPECT_FALSE(value.isValid());
+                continue;
+            }
+            ASSERT_EQ(value.metaType(), QMetaType::fromType<double>());
+            const double expected = std::strtod(shown.toString().toLatin1().constData(), nullptr);
+            if (std::isnan(expected)) {
+                EXPECT_TRUE(std::isnan(value.toDouble()));
+            } else {
+                EXPECT_EQ(value.toDouble(), expected);
+                EXPECT_EQ(std::signbit(value.toDouble()), std::signbit(expected));
+            }
+        }
+    }
+}
+
 TEST_F(QueryPgTest, StatementsWithoutParametersMayBeSeveralAndErrorsKeepTheirState)
 {
     QSqlDatabase handle = Database1().Handle();
@@ -119,6 +159,41 @@ TEST_F(QueryPgTest, TimestampsReadInTheLocalZoneAcrossDaylightSavingChanges)
         EXPECT_EQ(ts.date(), c.local.date());
         EXPECT_EQ(ts.time(), c.local.time());
     }
+
+    // Many wall-clock times in one result, around both changes and in the hour that does not
+    // exist, read as the same local times as a QDateTime made from their date and time.
+    const QString walls = QStringLiteral(
+        "select CAST(w AS timestamp(3)) w, w shown from (values ('2018-11-03 23:00:00'), ('2018-11-03 23:59:59.999'),"
+        " ('2018-11-04 00:00:00'), ('2018-11-04 00:30:00'), ('2018-11-04 01:00:00'), ('2018-11-04 01:15:30'),"
+        " ('2018-11-03 23:10:00'), ('2019-02-16 22:59:59'), ('2019-02-16 23:00:00'), ('2019-02-16 23:30:00.5'),"
+        " ('2019-02-17 00:00:00'), ('2024-06-16 11:41:00'), ('2024-06-16 11:42:00'), ('2024-06-16 11:41:00')) v(w)");
+    const auto readAsMade = [&](const QString& statement, int rows) {
+        const StatementResult r = RunStatement(handle, statement, ParseStatement(statement), {}, {});
+        ASSERT_EQ(r.rowCount, rows);
+        for (int row = 0; row < r.rowCount; ++row) {
+            const QDateTime read = r.source->ConvertCell(row, 0).toDateTime();
+            const QString shown = r.source->ConvertCell(row, 1).toString();
+            SCOPED_TRACE(shown.toStdString());
+            const QDateTime made(QDate::fromString(shown.left(10), Qt::ISODate),
+                                 QTime::fromString(shown.mid(11), Qt::ISODateWithMs));
+            // a time the clocks skipped is as invalid as QDateTime makes it
+            EXPECT_EQ(read.isValid(), made.isValid());
+            if (!made.isValid())
+                continue;
+            EXPECT_EQ(read.timeSpec(), Qt::LocalTime);
+            EXPECT_EQ(read.toMSecsSinceEpoch(), made.toMSecsSinceEpoch());
+            EXPECT_EQ(read.offsetFromUtc(), made.offsetFromUtc());
+            EXPECT_EQ(read.toString(Qt::ISODateWithMs), made.toString(Qt::ISODateWithMs));
+        }
+    };
+    readAsMade(walls, 14);
+    // Lord Howe Island moves its clocks by half an hour, from 02:00 back to 01:30: the change
+    // falls inside an hour.
+    const LocalZone howe("Australia/Lord_Howe");
+    readAsMade(QStringLiteral("select CAST(w AS timestamp(0)) w, w shown from (values ('2019-04-07 01:00:00'),"
+                              " ('2019-04-07 01:20:00'), ('2019-04-07 01:45:00'), ('2019-04-07 01:59:59'),"
+                              " ('2019-10-06 02:15:00'), ('2019-10-06 02:45:00')) v(w)"),
+               6);
 }
 
 } // namespace

@@ -245,6 +245,17 @@ QStringList windowAndLookups()
         QStringLiteral("            LEFT JOIN zanto_ven.parametros pa ON pa.codigo_empresa = l.codigo_empresa"),
         QStringLiteral("           WHERE CAST(:SITUACAO AS varchar) = 'F'"),
         QStringLiteral("           GROUP BY l.dono) x"),
+        QStringLiteral("),"),
+        // The weights last typed by hand (zanto_pec.peso_digitado): the latest reading or
+        // reversal of each weighing's gross and tare, kept where it is a typed reading.
+        QStringLiteral("dg AS ("),
+        QStringLiteral("  SELECT o.id_pesagem, o.tipo_peso"),
+        QStringLiteral("    FROM (SELECT DISTINCT ON (o.id_pesagem, o.tipo_peso) o.id_pesagem, o.tipo_peso, o.operacao, o.origem"),
+        QStringLiteral("            FROM zanto_pec.pesagem_origem_peso o"),
+        QStringLiteral("           WHERE o.id_pesagem IN (SELECT w.id_pesagem FROM w)"),
+        QStringLiteral("             AND o.tipo_peso IN ('BRUTO', 'TARA')"),
+        QStringLiteral("           ORDER BY o.id_pesagem DESC, o.tipo_peso DESC, o.id_origem_peso DESC) o"),
+        QStringLiteral("   WHERE o.operacao = 'LEITURA' AND o.origem = 'DIGITADO'"),
         QStringLiteral(")"),
     };
 }
@@ -276,15 +287,19 @@ const QString RowVersionReturning = QStringLiteral("returning CAST(xmin AS text)
 
 QStringList MainTableSQL()
 {
-    QStringList lines{
+    // The window and its look-ups come first, so that every level below can use them.
+    QStringList lines = windowAndLookups();
+    lines << QStringList{
         QStringLiteral("SELECT X.*,"),
         QStringLiteral("       CASE WHEN X.\"BRUTO_DIGITADO\" = 1 AND X.\"TARA_DIGITADA\" = 1 THEN 'Bruto e tara'"),
         QStringLiteral("            WHEN X.\"BRUTO_DIGITADO\" = 1 THEN 'Bruto'"),
         QStringLiteral("            WHEN X.\"TARA_DIGITADA\" = 1 THEN 'Tara' END AS \"PESO_DIGITADO\""),
         QStringLiteral("  FROM ("),
         QStringLiteral("SELECT M.*,"),
-        QStringLiteral("       zanto_pec.peso_digitado(M.\"Número Pesagem\", 'BRUTO') AS \"BRUTO_DIGITADO\","),
-        QStringLiteral("       zanto_pec.peso_digitado(M.\"Número Pesagem\", 'TARA') AS \"TARA_DIGITADA\","),
+        QStringLiteral("       CASE WHEN M.\"Número Pesagem\" IN (SELECT dg.id_pesagem FROM dg WHERE dg.tipo_peso = 'BRUTO')"),
+        QStringLiteral("            THEN 1 ELSE 0 END AS \"BRUTO_DIGITADO\","),
+        QStringLiteral("       CASE WHEN M.\"Número Pesagem\" IN (SELECT dg.id_pesagem FROM dg WHERE dg.tipo_peso = 'TARA')"),
+        QStringLiteral("            THEN 1 ELSE 0 END AS \"TARA_DIGITADA\","),
         QStringLiteral("       CASE WHEN M.\"TARA_VEICULO\" IS NULL THEN 0"),
         QStringLiteral("            ELSE M.\"TARA_VEICULO\" - M.\"TARA\" END AS \"DIFERENCA_TARA\","),
         QStringLiteral("       CASE WHEN CAST(:SITUACAO AS varchar) = 'F' AND COALESCE(M.\"PESO_CARREGADO\", 0) <> 0"),
@@ -294,8 +309,7 @@ QStringList MainTableSQL()
     };
     // OFFSET 0 keeps M a subquery of its own: each of its values (the loaded weight, the
     // vehicle's status) is computed once per row, not again wherever the outer level uses it.
-    lines << windowAndLookups()
-          << selectItems()
+    lines << selectItems()
           << source()
           << QStringLiteral("OFFSET 0")
           << QStringLiteral("       ) M")

@@ -247,6 +247,52 @@ TEST_F(MainTableTest, StatusAndLoadedWeightOfEveryRowAgreeWithTheRoutines)
     }
 }
 
+// A weight counts as typed while its latest reading or reversal is a typed reading; the list
+// finds that for the whole window at once, and each row must agree with the routine.
+TEST_F(MainTableTest, TypedWeightsOfEveryRowAgreeWithTheRoutine)
+{
+    db->exec(QStringLiteral(
+        "INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, id_pesagem_item, tipo_peso, operacao, origem, peso, estacao)"
+        " VALUES (1, NULL, 'BRUTO', 'LEITURA', 'DIGITADO', 30000, 'E1'),"
+        " (1, NULL, 'TARA', 'LEITURA', 'DIGITADO', 9000, 'E1'), (1, NULL, 'TARA', 'LEITURA', 'INDICADOR', 10000, 'E1'),"
+        " (6, NULL, 'TARA', 'LEITURA', 'INDICADOR', 8000, 'E1'), (6, NULL, 'TARA', 'LEITURA', 'DIGITADO', 8000, 'E1'),"
+        " (6, NULL, 'BRUTO', 'LEITURA', 'DIGITADO', 22000, 'E1'),"
+        " (7, NULL, 'BRUTO', 'LEITURA', 'DIGITADO', 22000, 'E1'), (7, NULL, 'BRUTO', 'ESTORNO', NULL, 0, 'E1'),"
+        " (2, NULL, 'CONFERENCIA_BRUTO', 'LEITURA', 'DIGITADO', 25000, 'E1'),"
+        " (2, 1, 'ITEM_SAIDA', 'LEITURA', 'DIGITADO', 26000, 'E1'),"
+        " (3, NULL, 'TARA', 'LEITURA', 'DIGITADO', 8000, 'E1'), (4, NULL, 'BRUTO', 'LEITURA', 'DIGITADO', 1, 'E1')"));
+    const struct {
+        const char* situacao;
+        int numero;
+        const char* digitado;
+    } cases[] = {
+        {"F", 1, "Bruto"},        // the tare was typed, then read from the scale
+        {"F", 6, "Bruto e tara"}, // the tare was read, then typed
+        {"F", 7, ""},             // typed, then reversed
+        {"F", 8, ""},             // never recorded
+        {"P", 2, ""},             // only a check weight and an item's weight were typed
+        {"P", 3, "Tara"},
+        {"C", 4, "Bruto"},
+    };
+    for (const auto& c : cases) {
+        list(c.situacao);
+        at(c.numero);
+        EXPECT_EQ(q.AsString(QStringLiteral("PESO_DIGITADO")), QString::fromUtf8(c.digitado)) << c.numero;
+    }
+    Query check(q.Connection());
+    check.SetSQL(QStringLiteral("SELECT zanto_pec.peso_digitado(:ID, 'BRUTO') AS bruto, zanto_pec.peso_digitado(:ID, 'TARA') AS tara"));
+    for (const char* situacao : {"P", "F", "C"}) {
+        list(situacao);
+        for (q.First(); !q.Eof(); q.Next()) {
+            check.Close();
+            check.SetParam(QStringLiteral("ID"), q.AsInteger(NumeroPesagem));
+            check.Open();
+            EXPECT_EQ(q.AsInteger(QStringLiteral("BRUTO_DIGITADO")), check.AsInteger(QStringLiteral("bruto")));
+            EXPECT_EQ(q.AsInteger(QStringLiteral("TARA_DIGITADA")), check.AsInteger(QStringLiteral("tara")));
+        }
+    }
+}
+
 TEST_F(MainTableTest, DisplayFormatsUseTheWorkstationSeparators)
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));

@@ -191,6 +191,8 @@ QStringList windowAndLookups()
         QStringLiteral("           AND COALESCE(p.peso_bruto, 0) <> 0 AND COALESCE(p.tara, 0) <> 0)"),
         QStringLiteral("       OR (CAST(:SITUACAO AS varchar) = 'C' AND p.cancelado = 1))"),
         QStringLiteral("),"),
+        // The window's numbers go to the look-ups below as one array: a single index scan
+        // over the sorted numbers costs less than one probe per weighing.
         // The loading lists bound to the window's weighings (rb), and those of each weighing
         // as zanto_ven.romaneios_pesagem gives them (rl): the ones bound to it, and the
         // children of those that are not bound to it themselves.
@@ -198,7 +200,7 @@ QStringList windowAndLookups()
         QStringLiteral("  SELECT r.id_pesagem, r.sequencial_romaneio, r.codigo_empresa, r.quantidade_gancho,"),
         QStringLiteral("         r.quantidade_pallet, r.diferenca_peso, r.data_liberacao_peso"),
         QStringLiteral("    FROM zanto_ven.romaneio r"),
-        QStringLiteral("   WHERE r.id_pesagem IN (SELECT w.id_pesagem FROM w)"),
+        QStringLiteral("   WHERE r.id_pesagem = ANY (ARRAY(SELECT w.id_pesagem FROM w))"),
         QStringLiteral("),"),
         QStringLiteral("rl AS ("),
         QStringLiteral("  SELECT b.id_pesagem AS dono, b.sequencial_romaneio, b.codigo_empresa,"),
@@ -252,7 +254,7 @@ QStringList windowAndLookups()
         QStringLiteral("  SELECT o.id_pesagem, o.tipo_peso"),
         QStringLiteral("    FROM (SELECT DISTINCT ON (o.id_pesagem, o.tipo_peso) o.id_pesagem, o.tipo_peso, o.operacao, o.origem"),
         QStringLiteral("            FROM zanto_pec.pesagem_origem_peso o"),
-        QStringLiteral("           WHERE o.id_pesagem IN (SELECT w.id_pesagem FROM w)"),
+        QStringLiteral("           WHERE o.id_pesagem = ANY (ARRAY(SELECT w.id_pesagem FROM w))"),
         QStringLiteral("             AND o.tipo_peso IN ('BRUTO', 'TARA')"),
         QStringLiteral("           ORDER BY o.id_pesagem DESC, o.tipo_peso DESC, o.id_origem_peso DESC) o"),
         QStringLiteral("   WHERE o.operacao = 'LEITURA' AND o.origem = 'DIGITADO'"),

@@ -170,10 +170,10 @@ QStringList selectItems()
     };
 }
 
-// The weighings of the window, read once, and what the list shows of the loading lists, for
-// the window as a whole: each row then tests membership in sets built once per statement
-// (hashed) instead of running subqueries of its own; a window may hold tens of thousands of
-// weighings.
+// The weighings of the window, read once, and what the list shows of the loading lists and of
+// the typed weights, for the window as a whole: each row then tests membership in sets built
+// once per statement (hashed) instead of running subqueries of its own; a window may hold tens
+// of thousands of weighings.
 QStringList windowAndLookups()
 {
     return {

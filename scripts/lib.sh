@@ -12,8 +12,11 @@ BALANCAO_PACKAGES=(
   libgtest-dev libbenchmark-dev
   postgresql-15 postgresql-client-15
   fonts-liberation2 poppler-utils python3 python3-xlrd python3-aiosmtpd libreoffice-calc-nogui
-  xvfb xauth cups-client
+  xvfb xauth cups-client ccache
 )
+
+# The compiler cache is shared by every checkout of the project on this machine.
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the database of the module on a running cluster:
-#   - db/schema and db/routines (and db/demo with --demo) apply twice without error;
+#   - db/erp and the module's installer (and db/demo with --demo) apply twice without error;
 #   - the routines answer as the module relies on (as the superuser, on fixtures);
 #   - a login role of zanto_user can work with tables, sequences and routines, cannot
 #     change the permission tables, and sees only its own session's rows;
@@ -37,9 +37,11 @@ step() { printf '%s\n' "-- $*"; }
 step "apply everything twice into $DB"
 su_psql -d postgres -c "CREATE DATABASE $DB" >/dev/null
 for pass in 1 2; do
-  for f in "$DB_DIR"/schema/*.sql "$DB_DIR"/routines/*.sql; do
+  for f in "$DB_DIR"/erp/*.sql; do
     su_psql -d "$DB" -f "$f" >/dev/null 2>"$WORK/apply.err" || { cat "$WORK/apply.err"; echo "FAILED: $f (pass $pass)"; exit 1; }
   done
+  PGUSER="$SUPER" "$DB_DIR/balancao-db" -d "dbname=$DB" install >/dev/null 2>"$WORK/apply.err" \
+    || { cat "$WORK/apply.err"; echo "FAILED: balancao-db install (pass $pass)"; exit 1; }
   if [ "$DEMO" = "--demo" ]; then
     for f in "$DB_DIR"/demo/*.sql; do
       su_psql -d "$DB" -f "$f" >/dev/null 2>"$WORK/apply.err" || { cat "$WORK/apply.err"; echo "FAILED: $f (pass $pass)"; exit 1; }

@@ -85,17 +85,18 @@ cluster_psql() {
   psql -X -q -v ON_ERROR_STOP=1 -h "$dir" -p 5432 -U postgres -d "$db" "$@"
 }
 
-# Applies the schema and server routines (and the demo data with --demo) to database $2.
+# Builds database $2 the way a plant's is built: the ERP's stand-in tables (db/erp), then the
+# module's objects through its installer (db/balancao-db install), and with --demo the demo
+# data on top.
 apply_schema() {
   local dir="$1" db="$2" demo="${3:-}"
   local f
-  for f in "$ROOT"/db/schema/*.sql "$ROOT"/db/routines/*.sql; do
-    [ -e "$f" ] || continue
+  for f in "$ROOT"/db/erp/*.sql; do
     cluster_psql "$dir" "$db" -f "$f" >/dev/null
   done
+  PGHOST="$dir" PGPORT=5432 PGUSER=postgres "$ROOT/db/balancao-db" -d "dbname=$db" install >/dev/null
   if [ "$demo" = "--demo" ]; then
     for f in "$ROOT"/db/demo/*.sql; do
-      [ -e "$f" ] || continue
       cluster_psql "$dir" "$db" -f "$f" >/dev/null
     done
   fi
@@ -103,5 +104,6 @@ apply_schema() {
 
 # A fingerprint of the database sources, so templates are rebuilt only when they change.
 schema_fingerprint() {
-  cat "$ROOT"/db/schema/*.sql "$ROOT"/db/routines/*.sql "$ROOT"/db/demo/*.sql 2>/dev/null | sha1sum | cut -d' ' -f1
+  cat "$ROOT"/db/erp/*.sql "$ROOT"/db/module/*/*.sql "$ROOT"/db/balancao-db "$ROOT"/db/demo/*.sql 2>/dev/null \
+    | sha1sum | cut -d' ' -f1
 }

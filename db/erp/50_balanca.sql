@@ -110,10 +110,6 @@ CREATE TABLE IF NOT EXISTS zanto_pcp.parametro_balanca (
   CONSTRAINT fk_parametro_balanca_empresa FOREIGN KEY (codigo_empresa)
     REFERENCES zanto_fis.empresa (codigo_empresa)
 );
--- Milliseconds without a readable reading after which the station's scale counts as out of
--- communication (no weight is offered); empty or 0: 2000.
-ALTER TABLE zanto_pcp.parametro_balanca ADD COLUMN IF NOT EXISTS tempo_sem_leitura integer;
-
 -- The scales of a workstation; padrao 1 (or empty) marks the default one. Every scale
 -- parameter left empty here falls back to the station's.
 CREATE TABLE IF NOT EXISTS zanto_pcp.parametro_balanca_item (

@@ -34,6 +34,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAILED: $*"; exit 1; }
 step() { printf '%s\n' "-- $*"; }
+# Output of a command, whole, to grep in (grep -q on a pipe may end the writer early).
+out() { "$@" 2>&1 || true; }
 # The ERP's stand-in, as a plant's database has it before the module comes.
 erp_only() { local f; for f in "$DB_DIR"/erp/*.sql; do su_psql -d "$1" -f "$f" >/dev/null; done; }
 one() { su_psql -d "$1" -At -c "$2"; }
@@ -116,11 +118,11 @@ check_upgrade() {
 
   step "a second upgrade changes nothing"
   one "$db" "SELECT numero, aplicada_em FROM zanto_balancao.migracao ORDER BY numero" > "$WORK/migracao.before"
-  "$INSTALLER" -d "dbname=$db" upgrade | grep -q '(0 migration(s) applied)' || fail "a second upgrade applied migrations"
+  out "$INSTALLER" -d "dbname=$db" upgrade | grep -q '(0 migration(s) applied)' || fail "a second upgrade applied migrations"
   one "$db" "SELECT numero, aplicada_em FROM zanto_balancao.migracao ORDER BY numero" | diff "$WORK/migracao.before" - \
     || fail "a second upgrade rewrote the record of migrations"
   su_psql -d "$db" -At -f "$WORK/rows.sql" | diff "$WORK/rows.before" - || fail "a second upgrade changed rows"
-  "$INSTALLER" -d "dbname=$db" status | grep -qx 'state: up to date' || fail "status after the upgrade"
+  out "$INSTALLER" -d "dbname=$db" status | grep -qx 'state: up to date' || fail "status after the upgrade"
 
   step "the operator's rights work on the upgraded database"
   su_psql -d "$db" -At <<'SQL' >/dev/null
@@ -146,7 +148,8 @@ check_installer() {
 
   step "a password on the command line is refused before connecting"
   local pw
-  for pw in "dbname=$bare password=segredo" "postgresql://postgres:segredo@localhost/$bare"; do
+  for pw in "dbname=$bare password=segredo" "postgresql://postgres:segredo@localhost/$bare" \
+            "postgresql:///$bare?sslmode=disable&password=segredo"; do
     if "$INSTALLER" -d "$pw" status >/dev/null 2>"$WORK/pw.err"; then fail "a password on the command line was taken: $pw"; fi
     grep -q 'never given on the command line' "$WORK/pw.err" || { cat "$WORK/pw.err"; fail "password refusal"; }
   done
@@ -154,12 +157,12 @@ check_installer() {
   step "install, install again"
   new_db "$db"
   erp_only "$db"
-  "$INSTALLER" -d "dbname=$db" status | grep -qx 'state: not installed' || fail "status of a database without the module"
+  out "$INSTALLER" -d "dbname=$db" status | grep -qx 'state: not installed' || fail "status of a database without the module"
   if "$INSTALLER" -d "dbname=$db" upgrade 2>/dev/null; then fail "upgrade of a database without the module"; fi
   "$INSTALLER" -d "dbname=$db" install >/dev/null
   one "$db" "SELECT numero, sha1, aplicada_em FROM zanto_balancao.migracao ORDER BY numero" > "$WORK/m1"
   [ -s "$WORK/m1" ] || fail "install recorded no migration"
-  "$INSTALLER" -d "dbname=$db" install | grep -q '(0 migration(s) applied)' || fail "a second install applied migrations"
+  out "$INSTALLER" -d "dbname=$db" install | grep -q '(0 migration(s) applied)' || fail "a second install applied migrations"
   one "$db" "SELECT numero, sha1, aplicada_em FROM zanto_balancao.migracao ORDER BY numero" | diff "$WORK/m1" - \
     || fail "a second install rewrote the record"
   [ "$(one "$db" "SELECT versao_esquema = (SELECT max(numero) FROM zanto_balancao.migracao) FROM zanto_balancao.instalacao")" = t ] \
@@ -187,7 +190,7 @@ SQL
                       (SELECT observacao FROM zanto_pec.pesagem WHERE id_pesagem = 9101) = 'original'
                       AND EXISTS (SELECT 1 FROM information_schema.columns WHERE table_name = 'pesagem_origem_peso' AND column_name = 'verificado')")" = t ] \
     || fail "the failing migration left something, or the good one did not stay"
-  "$INSTALLER" --sql "$sqldir" -d "dbname=$db" status | grep -qx 'pending: 0900_quebra' || fail "status does not list the failed migration as pending"
+  out "$INSTALLER" --sql "$sqldir" -d "dbname=$db" status | grep -qx 'pending: 0900_quebra' || fail "status does not list the failed migration as pending"
 
   step "a database newer than the installer is refused"
   rm "$sqldir/migrations/0900_quebra.sql"
@@ -198,7 +201,7 @@ SQL
     grep -q 'newer than this installer' "$WORK/newer.err" || { cat "$WORK/newer.err"; fail "the refusal does not say why"; }
   done
   one "$db" "SELECT instalada_em FROM zanto_balancao.instalacao" | diff "$WORK/inst.before" - || fail "a refused install changed the database"
-  "$INSTALLER" -d "dbname=$db" status | grep -q '^state: newer than this installer' || fail "status of a newer database"
+  out "$INSTALLER" -d "dbname=$db" status | grep -q '^state: newer than this installer' || fail "status of a newer database"
 
   step "two installers at once apply each migration once"
   new_db "$race"

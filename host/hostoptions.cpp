@@ -1,5 +1,7 @@
 #include "hostoptions.h"
 
+#include "conninfo.h"
+
 #include <QCommandLineParser>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,8 +21,10 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QStrin
     parser.setApplicationDescription(QStringLiteral("Opens the weighing module on a PostgreSQL database."));
     parser.addHelpOption();
     const QCommandLineOption conninfo(QStringLiteral("conninfo"),
-        QStringLiteral("libpq connection string (no password in it; use PGPASSWORD or the prompt)."),
+        QStringLiteral("libpq connection string or postgresql:// URI (no password in it: use ~/.pgpass, PGPASSWORD or the prompt)."),
         QStringLiteral("conninfo"));
+    const QCommandLineOption service(QStringLiteral("service"),
+        QStringLiteral("Service of pg_service.conf (PGSERVICE works too)."), QStringLiteral("name"));
     const QCommandLineOption host({QStringLiteral("H"), QStringLiteral("host")}, QStringLiteral("Server host or socket folder."), QStringLiteral("host"));
     const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")}, QStringLiteral("Server port."), QStringLiteral("port"));
     const QCommandLineOption dbname({QStringLiteral("d"), QStringLiteral("dbname")}, QStringLiteral("Database name."), QStringLiteral("dbname"));
@@ -29,7 +33,7 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QStrin
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Default company code."), QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption nonModal(QStringLiteral("non-modal"), QStringLiteral("Show the list non-modally."));
     const QCommandLineOption module(QStringLiteral("module"), QStringLiteral("Path of libbalancao.so."), QStringLiteral("path"));
-    parser.addOptions({conninfo, host, port, dbname, user, language, company, nonModal, module});
+    parser.addOptions({conninfo, service, host, port, dbname, user, language, company, nonModal, module});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -40,8 +44,11 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QStrin
     }
     HostOptions options;
     options.conninfo = parser.value(conninfo);
-    if (options.conninfo.contains(QStringLiteral("password"), Qt::CaseInsensitive)) {
-        *error = QStringLiteral("the password is never given on the command line: use PGPASSWORD or the prompt");
+    if (!ParseConnInfo(options.conninfo, error))
+        return std::nullopt;
+    options.service = parser.value(service);
+    if (options.service.contains(QLatin1Char(';'))) {
+        *error = QStringLiteral("--service: a name with ';' cannot be passed to the database driver");
         return std::nullopt;
     }
     options.host = parser.value(host);
@@ -69,19 +76,23 @@ QString OpenHostDatabase(const HostOptions& options, QSqlDatabase& db, const QSt
     db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("host"));
     // A server that accepts and never answers must not hold the host forever.
     QStringList unknown{QStringLiteral("connect_timeout=%1").arg(HostConnectTimeoutSeconds)};
-    if (!options.conninfo.isEmpty()) {
-        // QPSQL takes libpq's keywords through the connect options; the usual ones are mapped
-        // (a connect_timeout given here replaces the default).
-        for (const QString& item : options.conninfo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QString key = item.section(QLatin1Char('='), 0, 0).trimmed();
-            const QString value = item.section(QLatin1Char('='), 1).trimmed();
-            if (key == QLatin1String("host")) db.setHostName(value);
-            else if (key == QLatin1String("port")) db.setPort(value.toInt());
-            else if (key == QLatin1String("dbname")) db.setDatabaseName(value);
-            else if (key == QLatin1String("user")) db.setUserName(value);
-            else if (key == QLatin1String("connect_timeout")) unknown[0] = item;
-            else unknown << item;
-        }
+    // What libpq does not find by itself (PG* variables, the password file) comes from the
+    // service and the connection string; host, port, database and user go to the driver's own
+    // fields, which the module reads back, and every other keyword is handed on as it is.
+    ConnInfo items;
+    if (!options.service.isEmpty())
+        items.append({QStringLiteral("service"), options.service});
+    QString ignored;
+    items += ParseConnInfo(options.conninfo, &ignored).value_or(ConnInfo());
+    for (const auto& [key, value] : items) {
+        bool numeric = false;
+        const int port = value.toInt(&numeric);
+        if (key == QLatin1String("host")) db.setHostName(value);
+        else if (key == QLatin1String("port") && numeric) db.setPort(port);
+        else if (key == QLatin1String("dbname")) db.setDatabaseName(value);
+        else if (key == QLatin1String("user")) db.setUserName(value);
+        else if (key == QLatin1String("connect_timeout")) unknown[0] = ConnOptionItem(key, value);
+        else unknown << ConnOptionItem(key, value);
     }
     db.setConnectOptions(unknown.join(QLatin1Char(';')));
     if (!options.host.isEmpty()) db.setHostName(options.host);
@@ -100,13 +111,18 @@ QString OpenHostDatabase(const HostOptions& options, QSqlDatabase& db, const QSt
 
 QList<QPair<QString, QString>> SessionRows(const HostOptions& options, const QSqlDatabase& db)
 {
+    // Where the connection went, also when a service or the PG* variables chose it.
+    const ConnectedServer server = ServerOf(db);
+    const auto either = [](const QString& connected, const QString& given) {
+        return connected.isEmpty() ? given : connected;
+    };
     QList<QPair<QString, QString>> rows{
         {QStringLiteral("LANGUAGE"), QString::number(options.language)},
         {QStringLiteral("DEFAULT COMPANY"), QString::number(options.company)},
-        {QStringLiteral("HOST"), db.hostName()},
-        {QStringLiteral("PORT"), db.port() > 0 ? QString::number(db.port()) : QString()},
-        {QStringLiteral("DATABASE NAME"), db.databaseName()},
-        {QStringLiteral("USER NAME"), db.userName()},
+        {QStringLiteral("HOST"), either(server.host, db.hostName())},
+        {QStringLiteral("PORT"), either(server.port, db.port() > 0 ? QString::number(db.port()) : QString())},
+        {QStringLiteral("DATABASE NAME"), either(server.dbname, db.databaseName())},
+        {QStringLiteral("USER NAME"), either(server.user, db.userName())},
     };
     return rows;
 }

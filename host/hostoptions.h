@@ -6,7 +6,8 @@
 #include <optional>
 
 struct HostOptions {
-    QString conninfo;     // a libpq connection string, or empty
+    QString conninfo;     // a libpq connection string or URI, or empty
+    QString service;      // a service of pg_service.conf, or empty
     QString host, port, dbname, user;
     int language = 1;
     int company = 1;

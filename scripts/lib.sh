@@ -13,10 +13,19 @@ BALANCAO_PACKAGES=(
   postgresql-15 postgresql-client-15
   fonts-liberation2 poppler-utils python3 python3-xlrd python3-aiosmtpd libreoffice-calc-nogui
   xvfb xauth cups-client ccache
+  dpkg-dev lintian
 )
 
 # The compiler cache is shared by every checkout of the project on this machine.
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+
+# The build tree of the tests (RelWithDebInfo, tests and benchmarks), which scripts/package
+# also packages: configured and brought up to date.
+build_test_tree() {
+  local build="$1"
+  cmake -S "$ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  ninja -C "$build" -j"$(nproc)"
+}
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -1,6 +1,7 @@
 // The three functions the host calls. Everything else of the module stays hidden.
 #include "entry/startup.h"
 #include "framework/forms/guard.h"
+#include "framework/log/log.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -14,9 +15,13 @@ QString moduleHostFolder()
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
 }
 
+// Whether the module logs through its own handler (its host installed none).
+bool ownLog = false;
+
 // Load-time start-up runs when the host loads the module.
 __attribute__((constructor)) void onLoad()
 {
+    ownLog = InstallLogUnlessHandled(LogSettingsFromEnvironment());
     if (QCoreApplication::instance())
         LibraryLoad(moduleHostFolder());
 }
@@ -37,4 +42,11 @@ BALANCAO_EXPORT void Ex_F_Balancao(void* /*application*/, bool modal)
     Guard([modal] { ExFBalancao(modal); });
 }
 
-BALANCAO_EXPORT void LibExit() { LibraryExit(); }
+BALANCAO_EXPORT void LibExit()
+{
+    LibraryExit();
+    // The handler's code goes with the module when the host unloads it.
+    if (ownLog)
+        RemoveLog();
+    ownLog = false;
+}

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QLoggingCategory>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,6 +17,8 @@
 #include <QVBoxLayout>
 
 TF_Erro* F_Erro = nullptr;
+
+Q_LOGGING_CATEGORY(logErro, "balancao.erro")
 
 QString ErrorText(const std::exception& error)
 {
@@ -122,6 +125,8 @@ void TF_Erro::Translate(QObject* /*sender*/, const std::exception& error)
     }
     sMensagemTecnica = TechnicalText(error);
     Memo1->setPlainText(TranslatedMessage(text));
+    // What the user is shown, with the detail support needs to find its cause.
+    qCWarning(logErro).noquote() << QStringLiteral("error dialog: %1\n%2").arg(MensagemExibida(), sMensagemTecnica);
     ExecModal(*this);
 }
 

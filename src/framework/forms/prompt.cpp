@@ -1,10 +1,13 @@
 #include "framework/forms/prompt.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QStringList>
 
 #include <utility>
+
+Q_LOGGING_CATEGORY(logMensagem, "balancao.mensagem")
 
 namespace {
 PromptScript* activeScript = nullptr;
@@ -56,6 +59,12 @@ QString DefaultCaption(PromptIcon icon)
 
 PromptAnswer Prompt(PromptIcon icon, const QString& caption, const QString& text, PromptButtons buttons)
 {
+    // Every message the user is shown is in the log, errors and warnings at their level.
+    const QString logged = QStringLiteral("message box \"%1\": %2").arg(caption, text);
+    if (icon == PromptIcon::Error)
+        qCWarning(logMensagem).noquote() << logged;
+    else
+        qCInfo(logMensagem).noquote() << logged;
     if (activeHold && buttons == PromptButtons::Ok) {
         activeHold->held_.append({icon, caption, text});
         return PromptAnswer::Ok;

@@ -37,13 +37,16 @@ mkdir -p "$TREE/root"
 dpkg-deb -x "${HOST_DEB[0]}" "$TREE/root"
 dpkg-deb -x "${DB_DEB[0]}" "$TREE/root"
 USR="$TREE/root/usr"
-for f in bin/balancao bin/balanca-sim bin/balancao-db lib/balancao/libbalancao.so share/applications/balancao.desktop \
+MODULES=("$USR"/lib/*/balancao/libbalancao.so)
+[ ${#MODULES[@]} = 1 ] || fail "the package does not install the module in one private folder"
+MODULE="${MODULES[0]}"
+for f in bin/balancao bin/balanca-sim bin/balancao-db share/applications/balancao.desktop \
          share/icons/hicolor/scalable/apps/balancao.svg share/man/man1/balancao.1.gz share/man/man1/balanca-sim.1.gz \
          share/man/man1/balancao-db.1.gz share/balancao-db/migrations/0001_origem_peso.sql; do
   [ -e "$USR/$f" ] || fail "the packages do not install /usr/$f"
 done
 [ ! -e "$USR/bin/libbalancao.so" ] || fail "the module lies beside the program"
-for f in "$USR/bin/balancao" "$USR/bin/balanca-sim" "$USR/lib/balancao/libbalancao.so"; do
+for f in "$USR/bin/balancao" "$USR/bin/balanca-sim" "$MODULE"; do
   if ldd "$f" | grep -q 'not found'; then ldd "$f"; fail "$f links a library that is not found"; fi
 done
 
@@ -82,7 +85,7 @@ grep -qx shown "$TREE/host.out" || { cat "$TREE/host.err"; fail "the installed h
 kill "$HOST_PID"; wait "$HOST_PID" 2>/dev/null || true; HOST_PID=""
 LOG="$TREE/state/balancao/balancao.log"
 [ -f "$LOG" ] || fail "no log file at $LOG"
-grep -q "INFO .* balancao.host: module $USR/lib/balancao/libbalancao.so loaded" "$LOG" || { cat "$LOG"; fail "the log does not name the installed module"; }
+grep -qF "balancao.host: module $MODULE loaded" "$LOG" || { cat "$LOG"; fail "the log does not name the installed module"; }
 grep -q "balancao.host: connected to database $DB on .* as operador" "$LOG" || { cat "$LOG"; fail "the log does not say where the service led"; }
 [ "$(stat -c %a "$LOG")" = 600 ] || fail "the log file can be read by others"
 

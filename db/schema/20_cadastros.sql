@@ -2,6 +2,13 @@
 SET client_min_messages = warning;  -- re-runs skip existing objects quietly
 
 -- Companies, with the logo (a bitmap image) and the mail settings of billing.
+-- A plate in the one form plates are compared in: upper case, without blanks and hyphens
+-- ("abc 1234", "ABC-1234" and "ABC1234" are one truck). What the user typed is what is stored.
+CREATE OR REPLACE FUNCTION zanto.placa_normal(p_placa text)
+RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$ SELECT pg_catalog.upper(pg_catalog.translate(p_placa, ' -', '')) $$;
+
 CREATE TABLE IF NOT EXISTS zanto_fis.empresa (
   codigo_empresa                 integer      NOT NULL,
   razao_social                   varchar(150) NOT NULL,
@@ -126,10 +133,11 @@ CREATE TABLE IF NOT EXISTS zanto_fro.equipamento (
     REFERENCES zanto_fro.proprietario (codigo_proprietario),
   CONSTRAINT ck_equipamento_ativo_inativo CHECK (ativo_inativo IN ('A', 'I'))
 );
--- Plate look-ups: the list matches plates without blanks and hyphens, the vehicle look-up
--- without blanks, the loading-list limits and item weighings by the plate as stored.
-CREATE INDEX IF NOT EXISTS ix_equipamento_placa_sem_hifen ON zanto_fro.equipamento
-  ((pg_catalog.replace(pg_catalog.replace(numero_placa, ' ', ''), '-', '')), codigo_equipamento);
-CREATE INDEX IF NOT EXISTS ix_equipamento_placa_sem_branco ON zanto_fro.equipamento
-  ((pg_catalog.replace(numero_placa, ' ', '')));
+-- Plate look-ups: the list and the vehicle look-up match plates in their normal form (upper
+-- case, without blanks and hyphens), the loading-list limits and item weighings by the plate as
+-- stored.
+DROP INDEX IF EXISTS zanto_fro.ix_equipamento_placa_sem_hifen;
+DROP INDEX IF EXISTS zanto_fro.ix_equipamento_placa_sem_branco;
+CREATE INDEX IF NOT EXISTS ix_equipamento_placa_normal ON zanto_fro.equipamento
+  ((zanto.placa_normal(numero_placa)), codigo_equipamento);
 CREATE INDEX IF NOT EXISTS ix_equipamento_placa ON zanto_fro.equipamento (numero_placa);

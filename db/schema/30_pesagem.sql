@@ -58,8 +58,9 @@ CREATE TABLE IF NOT EXISTS zanto_pec.controle_veiculo (
   CONSTRAINT fk_controle_veiculo_empresa FOREIGN KEY (codigo_empresa)
     REFERENCES zanto_fis.empresa (codigo_empresa)
 );
-CREATE INDEX IF NOT EXISTS ix_controle_veiculo_placa ON zanto_pec.controle_veiculo
-  ((pg_catalog.replace(placa_veiculo, ' ', '')), codigo_empresa) WHERE data_saida IS NULL;
+DROP INDEX IF EXISTS zanto_pec.ix_controle_veiculo_placa;
+CREATE INDEX IF NOT EXISTS ix_controle_veiculo_placa_normal ON zanto_pec.controle_veiculo
+  ((zanto.placa_normal(placa_veiculo)), codigo_empresa) WHERE data_saida IS NULL;
 
 CREATE SEQUENCE IF NOT EXISTS zanto_pec.sq_pesagem;
 CREATE SEQUENCE IF NOT EXISTS zanto_pec.sq_pesagem_item;
@@ -126,11 +127,14 @@ CREATE TABLE IF NOT EXISTS zanto_pec.pesagem (
 -- The list: company, category, creation day, state, newest first.
 CREATE INDEX IF NOT EXISTS ix_pesagem_lista ON zanto_pec.pesagem
   (codigo_empresa, id_categoria_pesagem, data_criacao);
--- The open-weighing check (exact plate, recent, pending) and the vehicle look-up's last
--- weighing (plate without blanks).
+-- The open-weighing check (recent, pending) and the vehicle look-up's last weighing, by the
+-- plate's normal form.
 CREATE INDEX IF NOT EXISTS ix_pesagem_placa ON zanto_pec.pesagem (placa, data_criacao);
-CREATE INDEX IF NOT EXISTS ix_pesagem_placa_sem_branco ON zanto_pec.pesagem
-  ((pg_catalog.replace(placa, ' ', '')), id_pesagem);
+DROP INDEX IF EXISTS zanto_pec.ix_pesagem_placa_sem_branco;
+CREATE INDEX IF NOT EXISTS ix_pesagem_placa_normal ON zanto_pec.pesagem
+  ((zanto.placa_normal(placa)), data_criacao);
+CREATE INDEX IF NOT EXISTS ix_pesagem_placa_normal_id ON zanto_pec.pesagem
+  ((zanto.placa_normal(placa)), id_pesagem);
 -- A gate entry belongs to one weighing at most: the save check looks for other users of it.
 CREATE INDEX IF NOT EXISTS ix_pesagem_controle_veiculo ON zanto_pec.pesagem (sequencial_controle_veiculo)
   WHERE sequencial_controle_veiculo IS NOT NULL;
@@ -190,3 +194,33 @@ CREATE TABLE IF NOT EXISTS zanto_pec.pesagem_origem_peso (
 );
 CREATE INDEX IF NOT EXISTS ix_origem_peso_pesagem ON zanto_pec.pesagem_origem_peso
   (id_pesagem, tipo_peso, id_origem_peso);
+
+-- What the module declares about the weights of the save in progress: which device each
+-- reading came from, with its raw frame (the one thing only the workstation knows). A
+-- declaration lives only inside the transaction that made it: the server's save path reads it
+-- when the weighing or item row is written, turns it into provenance rows, and drops it; what
+-- is left at the end of the transaction is dropped then (it described no change).
+CREATE TABLE IF NOT EXISTS zanto_pec.pesagem_leitura_declarada (
+  id_declaracao    bigint GENERATED ALWAYS AS IDENTITY,
+  transacao        xid8          NOT NULL DEFAULT pg_catalog.pg_current_xact_id(),
+  id_pesagem       integer       NOT NULL,
+  id_pesagem_item  integer,
+  tipo_peso        varchar(20)   NOT NULL,
+  operacao         varchar(10)   NOT NULL,
+  origem           varchar(10),
+  peso             numeric(14,3) NOT NULL,
+  estacao          varchar(100)  NOT NULL,
+  quadro           bytea,
+  estavel_ms       integer,
+  data_leitura     timestamp(3),
+  CONSTRAINT pk_pesagem_leitura_declarada PRIMARY KEY (id_declaracao),
+  CONSTRAINT ck_leitura_declarada_tipo CHECK (tipo_peso IN ('BRUTO', 'TARA', 'CONFERENCIA_BRUTO',
+    'CONFERENCIA_TARA', 'ITEM_SAIDA', 'ITEM_ENTRADA', 'BRUTO_PARCIAL')),
+  CONSTRAINT ck_leitura_declarada_operacao CHECK (
+       (operacao = 'LEITURA' AND origem IN ('INDICADOR', 'ARQUIVO', 'DIGITADO'))
+    OR (operacao = 'ESTORNO' AND origem IS NULL)),
+  CONSTRAINT ck_leitura_declarada_quadro CHECK (
+    (quadro IS NULL AND estavel_ms IS NULL) OR origem = 'INDICADOR')
+);
+CREATE INDEX IF NOT EXISTS ix_leitura_declarada_transacao ON zanto_pec.pesagem_leitura_declarada
+  (transacao, id_pesagem, id_declaracao);

@@ -183,7 +183,7 @@ int main(int argc, char** argv)
     QSqlDatabase db;
     if (!OpenBenchDatabase(db))
         return 1;
-    // The module's session set-up (national settings, no JIT compilation).
+    // The module's session set-up (national settings; its statements turn JIT off themselves).
     QSqlQuery(db).exec(QStringLiteral("CALL zanto.set_nls_parameters()"));
     Setup s;
     s.connection.Bind(db);
@@ -207,7 +207,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "libpq: %s\n", PQerrorMessage(s.raw));
         return 1;
     }
-    PQclear(PQexec(s.raw, "CALL zanto.set_nls_parameters()"));
+    // The floor runs under the settings the module's statements run under.
+    PQclear(PQexec(s.raw, "CALL zanto.set_nls_parameters(); SET jit = off"));
     if (plans) {
         printPlan("P");
         printPlan("F");

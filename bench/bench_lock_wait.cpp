@@ -12,6 +12,7 @@
 #include "framework/db/connection.h"
 #include "framework/db/errors.h"
 #include "framework/db/query.h"
+#include "framework/db/querypg.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -89,7 +90,9 @@ int main(int argc, char** argv)
 
     QSqlDatabase module = open(QStringLiteral("modulo"));
     QSqlDatabase other = open(QStringLiteral("outra-estacao"));
-    Database1().Bind(module);  // sets the module's lock timeout on the session
+    Database1().Bind(module);  // the module's statements run with its own lock timeout
+    // The baseline waits as long as the module's statements do (its own session setting).
+    QSqlQuery(module).exec(QStringLiteral("SET lock_timeout = 5000"));
 
     QSqlQuery pick(module);
     if (!pick.exec(QStringLiteral("SELECT min(id_pesagem) FROM zanto_pec.pesagem")) || !pick.next() || pick.value(0).isNull()) {
@@ -129,8 +132,8 @@ int main(int argc, char** argv)
         stallPlain.push_back(p.longestStallMs);
         waitPlain.push_back(p.waitMs);
     }
-    std::printf("lock timeout of the module's session: %d ms, runs: %d, lock-timeout failures: %d/%d\n",
-                SharedConnection::LockTimeoutMs, runs, lockMessages, runs);
+    std::printf("lock timeout of the module's statements: %s, runs: %d, lock-timeout failures: %d/%d\n",
+                ModuleLocalSettings(), runs, lockMessages, runs);
     std::printf("Query (module)      wait median %8.1f ms   longest stall median %7.1f ms\n", median(waitQuery),
                 median(stallQuery));
     std::printf("QSqlQuery (blocking) wait median %8.1f ms   longest stall median %7.1f ms\n", median(waitPlain),

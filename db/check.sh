@@ -4,8 +4,9 @@
 #   - the routines answer as the module relies on (as the superuser, on fixtures);
 #   - a login role of zanto_user can work with tables, sequences and routines, cannot
 #     change the permission tables, and sees only its own session's rows;
-#   - with --demo: the demo's operador is refused every write the module does not make
-#     (check/operador.sql), the supervisor releases through the routines (check/supervisor.sql).
+#   - with --demo: the demo's operador is refused every write the module does not make and
+#     cannot change what the server derives (check/operador.sql), while the module's own writes
+#     work; the supervisor releases weighings and items through the routines (check/supervisor.sql).
 # Usage: eval "$(scripts/testdb start)"; db/check.sh [--demo]
 # Connects as $PGUSER (default postgres, a superuser) to $PGHOST/$PGPORT. Creates and drops
 # a scratch database and two login roles of its own.
@@ -114,13 +115,26 @@ if [ "$DEMO" = "--demo" ]; then
     PGPASSWORD="$u" psql -X -q -v ON_ERROR_STOP=1 -U "$u" -d "$DB" -v usuario="$u" -f "$DB_DIR/check/demo_login.sql" >/dev/null
   done
   step "operador: direct writes refused"
+  # Another company with a weighing, a loading list with an order, and a station with its
+  # scale; the operator's screens may not delete (no_delete) for this run.
   su_psql -d "$DB" -c "INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social) VALUES (9003, 'OUTRA')" \
     -c "INSERT INTO zanto_pec.pesagem (id_pesagem, placa, id_categoria_pesagem, data_criacao, codigo_empresa)
-        VALUES (nextval('zanto_pec.sq_pesagem'), 'OUT 9003', 1, current_date, 9003)" >/dev/null
+        VALUES (nextval('zanto_pec.sq_pesagem'), 'OUT 9003', 1, current_date, 9003)" \
+    -c "INSERT INTO zanto_ven.romaneio (sequencial_romaneio, codigo_empresa) VALUES (90031, 9003)" \
+    -c "INSERT INTO zanto_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_empresa, cliente)
+        VALUES (900311, 90031, 9003, 'CLIENTE DA OUTRA')" \
+    -c "INSERT INTO zanto_ven.item_pedido (sequencial_pedido, sequencial_item, quantidade_peso_bruto) VALUES (900311, 1, 10)" \
+    -c "INSERT INTO zanto_pcp.parametro_balanca (codigo_empresa, estacao) VALUES (9003, 'OUTRA-ST')" \
+    -c "INSERT INTO zanto_pcp.parametro_balanca_item (id_parametro_balanca, padrao, porta)
+        SELECT id_parametro_balanca, 1, 'COM1' FROM zanto_pcp.parametro_balanca WHERE estacao = 'OUTRA-ST'" \
+    -c "INSERT INTO zanto.permissao_tela (usuario, no_insert, no_update, no_delete) VALUES ('operador', 0, 0, 1)" >/dev/null
+  OUTRA_BALANCA="$(su_psql -d "$DB" -At -c "SELECT i.id_parametro_balanca_item FROM zanto_pcp.parametro_balanca_item i
+                    JOIN zanto_pcp.parametro_balanca p USING (id_parametro_balanca) WHERE p.estacao = 'OUTRA-ST'")"
   if ! PGPASSWORD=operador psql -X -q -v ON_ERROR_STOP=1 -U operador -d "$DB" -v outra_empresa=9003 \
-       -f "$DB_DIR/check/operador.sql" >/dev/null 2>"$WORK/operador.err"; then
+       -v outra_balanca="$OUTRA_BALANCA" -f "$DB_DIR/check/operador.sql" >/dev/null 2>"$WORK/operador.err"; then
     cat "$WORK/operador.err"; echo "FAILED: check/operador.sql"; exit 1
   fi
+  su_psql -d "$DB" -c "DELETE FROM zanto.permissao_tela WHERE usuario = 'operador'" >/dev/null
   sed -n 's/^.*NOTICE:  /   /p' "$WORK/operador.err"
   step "supervisor: release and mail settings through the routines"
   PGPASSWORD=supervisor psql -X -q -v ON_ERROR_STOP=1 -U supervisor -d "$DB" -f "$DB_DIR/check/supervisor.sql" >/dev/null

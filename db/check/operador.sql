@@ -82,45 +82,141 @@ SELECT pg_temp.recusado('item pesado em nome de outro usuário',
 SELECT pg_temp.recusado('ler a senha de e-mail da empresa', $$SELECT senha_faturamento FROM zanto_fis.empresa$$);
 SELECT pg_temp.recusado('ler a senha de e-mail pela rotina', $$SELECT senha FROM pkg_pesagem.parametros_email(1)$$);
 
--- What the module does write still works.
-SELECT pg_temp.afirma((SELECT count(*) FROM zanto_fis.empresa WHERE smtp IS NOT NULL OR smtp IS NULL) > 0,
-                      'the company itself stays readable');
-INSERT INTO zanto_pec.pesagem (id_pesagem, placa, uf_placa, peso_bruto, tara, peso_liquido, id_categoria_pesagem,
-                               data_criacao, codigo_empresa, usuario)
-VALUES (nextval('zanto_pec.sq_pesagem'), 'OPE 0001', 'SP', 0, 9000, -9000, 1, current_date, 1, session_user);
-UPDATE zanto_pec.pesagem SET peso_bruto = 30000, peso_liquido = 21000, usuario = session_user,
-                             data_peso_bruto = CAST(clock_timestamp() AS timestamp(0))
- WHERE placa = 'OPE 0001';
-SELECT pg_temp.afirma((SELECT usuario_alteracao FROM zanto_pec.pesagem WHERE placa = 'OPE 0001') = 'operador',
-                      'the server stamps the change');
-DO $$
-DECLARE
-  v_id integer := (SELECT id_pesagem FROM zanto_pec.pesagem WHERE placa = 'OPE 0001');
-BEGIN
-  CALL pkg_pesagem.atualizar_diferenca_romaneio(v_id, 0);
-END $$;
+-- The loading divergence is the server's: no login hands it in.
+SELECT pg_temp.recusado('apagar a divergência da pesagem 2 pela rotina',
+  $$CALL pkg_pesagem.atualizar_diferenca_romaneio(2, 0)$$);
+SELECT pg_temp.recusado('retirar a liberação da pesagem 3 pela rotina',
+  $$CALL pkg_pesagem.atualizar_diferenca_romaneio(3, 650)$$);
+SELECT pg_temp.afirma((SELECT sum(diferenca_peso) FROM zanto_ven.romaneio WHERE id_pesagem = 2) = -1080
+                      AND (SELECT usuario_liberacao_peso FROM zanto_ven.romaneio WHERE id_pesagem = 3) = 'supervisor',
+                      'divergence and release stand');
 
--- A weight's provenance: written with the save, never changed afterwards, never in another
--- login's name or at another time.
-INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, tipo_peso, operacao, origem, peso, estacao, quadro, estavel_ms,
-                                           data_leitura)
-SELECT id_pesagem, 'BRUTO', 'LEITURA', 'INDICADOR', 30000, 'DEMO-BALANCA', '\x022a3020303330303030303030303030300d',
-       1500, CAST(clock_timestamp() AS timestamp(3))
-  FROM zanto_pec.pesagem WHERE placa = 'OPE 0001';
-SELECT pg_temp.afirma((SELECT o.usuario FROM zanto_pec.pesagem_origem_peso o
-                         JOIN zanto_pec.pesagem p USING (id_pesagem) WHERE p.placa = 'OPE 0001') = 'operador',
-                      'the provenance names the login');
+-- Weights without a trail: an undeclared weight, its date or its user by a login without the
+-- typing right.
+SELECT pg_temp.recusado('digitar o peso bruto sem permissão',
+  $$INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, data_peso_bruto, tara, id_categoria_pesagem,
+                                   data_criacao, codigo_empresa, usuario)
+    VALUES (nextval('zanto_pec.sq_pesagem'), 'DIG 0001', 30000, now(), 0, 1, current_date, 1, session_user)$$);
+SELECT pg_temp.recusado('alterar um peso bruto gravado', $$UPDATE zanto_pec.pesagem SET peso_bruto = 50000 WHERE id_pesagem = 2$$);
+SELECT pg_temp.recusado('mudar a data do peso bruto', $$UPDATE zanto_pec.pesagem SET data_peso_bruto = '2020-01-01' WHERE id_pesagem = 2$$);
+SELECT pg_temp.recusado('digitar a tara de uma pesagem aberta', $$UPDATE zanto_pec.pesagem SET tara = 1 WHERE id_pesagem = 4$$);
+SELECT pg_temp.recusado('digitar o peso de saída de um item',
+  $$UPDATE zanto_pec.pesagem_item SET peso_saida = peso_saida + 100 WHERE peso_saida > 0$$);
+SELECT pg_temp.recusado('declarar uma leitura com data de outro ano',
+  $$WITH d AS (INSERT INTO zanto_pec.pesagem_leitura_declarada (id_pesagem, tipo_peso, operacao, origem, peso, estacao)
+               VALUES (4, 'BRUTO', 'LEITURA', 'INDICADOR', 33000, 'DEMO-BALANCA') RETURNING 1)
+    UPDATE zanto_pec.pesagem SET peso_bruto = 33000, data_peso_bruto = '2020-01-01' WHERE id_pesagem = 4$$);
+UPDATE zanto_pec.pesagem SET usuario = NULL WHERE id_pesagem = 2;
+SELECT pg_temp.afirma((SELECT usuario FROM zanto_pec.pesagem WHERE id_pesagem = 2) IS NOT NULL, 'the user is never emptied');
+
+-- Forged provenance: never inserted directly; a declaration without its weight change is dropped.
+SELECT pg_temp.recusado('inserir uma origem INDICADOR com quadro inventado',
+  $$INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, tipo_peso, operacao, origem, peso, estacao, quadro, estavel_ms)
+    VALUES (2, 'BRUTO', 'LEITURA', 'INDICADOR', 53900, 'X', '\x02', 1000)$$);
+INSERT INTO zanto_pec.pesagem_leitura_declarada (id_pesagem, tipo_peso, operacao, origem, peso, estacao, quadro, estavel_ms)
+VALUES (2, 'BRUTO', 'LEITURA', 'INDICADOR', 53900, 'X', '\x02', 1000);
+UPDATE zanto_pec.pesagem SET observacao = 'sem mudança de peso' WHERE id_pesagem = 2;
+SELECT pg_temp.afirma((SELECT count(*) FROM zanto_pec.pesagem_origem_peso WHERE id_pesagem = 2 AND quadro = '\x02') = 0,
+                      'a declaration without a weight change leaves no provenance');
 SELECT pg_temp.recusado('alterar a origem de um peso',
   $$UPDATE zanto_pec.pesagem_origem_peso SET origem = 'INDICADOR', peso = 1$$);
 SELECT pg_temp.recusado('apagar a origem de um peso', $$DELETE FROM zanto_pec.pesagem_origem_peso$$);
-SELECT pg_temp.recusado('registrar a origem em nome de outro usuário',
-  $$INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, tipo_peso, operacao, origem, peso, estacao, usuario)
-    SELECT id_pesagem, 'TARA', 'LEITURA', 'DIGITADO', 9000, 'X', 'supervisor' FROM zanto_pec.pesagem LIMIT 1$$);
-SELECT pg_temp.recusado('registrar a origem com outra hora',
-  $$INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, tipo_peso, operacao, origem, peso, estacao, data_registro)
-    SELECT id_pesagem, 'TARA', 'LEITURA', 'DIGITADO', 9000, 'X', now() - interval '1 day'
-      FROM zanto_pec.pesagem LIMIT 1$$);
-SELECT pg_temp.recusado('registrar a origem de uma pesagem que não vê',
-  $$INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, tipo_peso, operacao, origem, peso, estacao)
-    VALUES (-1, 'TARA', 'LEITURA', 'DIGITADO', 9000, 'X')$$);
+SELECT pg_temp.recusado('declarar uma leitura em outra transação',
+  $$INSERT INTO zanto_pec.pesagem_leitura_declarada (transacao, id_pesagem, tipo_peso, operacao, origem, peso, estacao)
+    VALUES ('1', 2, 'BRUTO', 'LEITURA', 'INDICADOR', 1, 'X')$$);
+
+-- Rights the screens hold, held by the server too.
+SELECT pg_temp.afirma(pkg_zanto.get_no_delete() = 1, 'this run''s operador may not delete');
+SELECT pg_temp.recusado('excluir uma pesagem direto na tabela', $$DELETE FROM zanto_pec.pesagem WHERE id_pesagem = 4$$);
+SELECT pg_temp.recusado('excluir uma pesagem pela rotina com no_delete',
+  $$SELECT pkg_pesagem.excluir_pesagem(id_pesagem, CAST(xmin AS text)) FROM zanto_pec.pesagem WHERE id_pesagem = 4$$);
+SELECT pg_temp.recusado('travar a tabela das pesagens', $$LOCK TABLE zanto_pec.pesagem IN ACCESS EXCLUSIVE MODE NOWAIT$$);
+SELECT pg_temp.recusado('travar a tabela dos itens', $$LOCK TABLE zanto_pec.pesagem_item IN ACCESS EXCLUSIVE MODE NOWAIT$$);
+SELECT pg_temp.recusado('aviso de tara em nome do supervisor',
+  $$INSERT INTO zanto.notificacao (id_notificacao, id_processo_notificacao, data_criacao, usuario_criacao, tipo, enviado)
+    VALUES (nextval('zanto.sq_notificacao'), 5, current_date, 'supervisor', 'E', 0)$$);
+SELECT pg_temp.recusado('porta serial da balança de outra estação',
+  format($$CALL pkg_parametro_balanca_item.setar_porta_serial_balanca(%s, '/dev/ttyS9')$$, :outra_balanca));
+SELECT pg_temp.afirma((SELECT count(*) FROM zanto_ven.romaneio WHERE codigo_empresa = :outra_empresa) = 0
+                      AND (SELECT count(*) FROM zanto_ven.pedido WHERE codigo_empresa = :outra_empresa) = 0
+                      AND (SELECT count(*) FROM zanto_ven.item_pedido WHERE sequencial_pedido = 900311) = 0,
+                      'loading lists and orders of the other company are not seen');
+SELECT pg_temp.afirma((SELECT count(*) FROM zanto_ven.romaneio) > 0, 'the own company''s loading lists are seen');
+
+-- Item weighings: the justification is a release; weights without a trail are typing.
+SELECT pg_temp.recusado('justificar um item em nome próprio',
+  $$UPDATE zanto_pec.pesagem_item SET justificativa = 'Justificativa do próprio operador', usuario_justificativa = session_user,
+           data_justificativa = now() WHERE justificativa IS NULL$$);
+SELECT pg_temp.recusado('justificar um item pela rotina sem permissão',
+  $$SELECT pkg_pesagem.justificar_item(id_pesagem_item, 'Justificativa do próprio operador') FROM zanto_pec.pesagem_item LIMIT 1$$);
+SELECT pg_temp.recusado('alterar o peso de entrada de um item', $$UPDATE zanto_pec.pesagem_item SET peso_entrada = 1 WHERE peso_entrada > 0$$);
+SELECT pg_temp.recusado('excluir os itens de uma pesagem', $$DELETE FROM zanto_pec.pesagem_item WHERE id_pesagem = 5$$);
+
+-- One truck, one plate: written four ways, one open weighing.
+INSERT INTO zanto_pec.pesagem (id_pesagem, placa, uf_placa, id_categoria_pesagem, data_criacao, codigo_empresa, usuario)
+VALUES (nextval('zanto_pec.sq_pesagem'), 'PNF1234', 'SP', 1, current_date, 1, session_user);
+SELECT pg_temp.recusado(format('segunda pesagem aberta da placa %s', p), format(
+  $$INSERT INTO zanto_pec.pesagem (id_pesagem, placa, id_categoria_pesagem, data_criacao, codigo_empresa, usuario)
+    VALUES (nextval('zanto_pec.sq_pesagem'), %L, 1, current_date, 1, session_user)$$, p))
+  FROM unnest(ARRAY['PNF-1234', 'pnf 1234', 'PNF 1234']) AS p;
+
+-- What the module does write still works: readings declared, then the row; the server writes
+-- the trail, the stamps and the divergence.
+SELECT pg_temp.afirma((SELECT count(*) FROM zanto_fis.empresa WHERE smtp IS NOT NULL OR smtp IS NULL) > 0,
+                      'the company itself stays readable');
+SELECT nextval('zanto_pec.sq_pesagem') AS id_ope \gset
+INSERT INTO zanto_pec.pesagem_leitura_declarada (id_pesagem, tipo_peso, operacao, origem, peso, estacao, quadro,
+                                                 estavel_ms, data_leitura)
+VALUES (:id_ope, 'TARA', 'LEITURA', 'INDICADOR', 9000, 'DEMO-BALANCA', '\x022a3020303039303030', 1200,
+        CAST(clock_timestamp() AS timestamp(3)));
+INSERT INTO zanto_pec.pesagem (id_pesagem, placa, uf_placa, peso_bruto, tara, data_tara, peso_liquido,
+                               id_categoria_pesagem, data_criacao, codigo_empresa, usuario)
+VALUES (:id_ope, 'OPE 0001', 'SP', 0, 9000, CAST(clock_timestamp() AS timestamp(0)), -9000, 1, current_date, 1, session_user);
+INSERT INTO zanto_pec.pesagem_leitura_declarada (id_pesagem, tipo_peso, operacao, origem, peso, estacao, quadro,
+                                                 estavel_ms, data_leitura)
+VALUES (:id_ope, 'BRUTO', 'LEITURA', 'INDICADOR', 30000, 'DEMO-BALANCA', '\x022a3020303330303030', 1500,
+        CAST(clock_timestamp() AS timestamp(3)));
+UPDATE zanto_pec.pesagem SET peso_bruto = 30000, peso_liquido = 21000, usuario = session_user,
+                             data_peso_bruto = CAST(clock_timestamp() AS timestamp(0))
+ WHERE id_pesagem = :id_ope;
+SELECT pg_temp.afirma((SELECT usuario_alteracao FROM zanto_pec.pesagem WHERE id_pesagem = :id_ope) = 'operador',
+                      'the server stamps the change');
+SELECT pg_temp.afirma((SELECT string_agg(tipo_peso || ':' || origem || ':' || usuario, ',' ORDER BY id_origem_peso)
+                         FROM zanto_pec.pesagem_origem_peso WHERE id_pesagem = :id_ope)
+                      = 'TARA:INDICADOR:operador,BRUTO:INDICADOR:operador', 'the trail of both readings');
+SELECT pg_temp.afirma(zanto_pec.peso_digitado(:id_ope, 'BRUTO') = 0, 'a weight read from the scale is not typed');
+SELECT pg_temp.afirma((SELECT count(*) FROM zanto_pec.pesagem_leitura_declarada) = 0, 'the declarations were used up');
+-- Two-stage weighing 13: a partial weight read from the scale, then closed by hand (the partial
+-- moves to the final stage, keeping its origin) and reopened.
+INSERT INTO zanto_pec.pesagem_leitura_declarada (id_pesagem, tipo_peso, operacao, origem, peso, estacao, quadro,
+                                                 estavel_ms, data_leitura)
+VALUES (13, 'BRUTO_PARCIAL', 'LEITURA', 'INDICADOR', 24000, 'DEMO-BALANCA', '\x02240000', 900,
+        CAST(clock_timestamp() AS timestamp(3)));
+UPDATE zanto_pec.pesagem SET peso_bruto_parcial = 24000, data_peso_bruto_parcial = CAST(clock_timestamp() AS timestamp(0))
+ WHERE id_pesagem = 13;
+UPDATE zanto_pec.pesagem
+   SET peso_bruto = peso_bruto_parcial, data_peso_bruto = data_peso_bruto_parcial, local_pesagem_final = local_pesagem_parcial,
+       peso_bruto_parcial = 0, data_peso_bruto_parcial = NULL, local_pesagem_parcial = NULL,
+       data_encerramento_manual = CAST(clock_timestamp() AS timestamp(0)), usuario_encerramento_manual = session_user
+ WHERE id_pesagem = 13;
+UPDATE zanto_pec.pesagem
+   SET peso_bruto_parcial = peso_bruto, data_peso_bruto_parcial = data_peso_bruto, local_pesagem_parcial = local_pesagem_final,
+       peso_bruto = 0, data_peso_bruto = NULL, local_pesagem_final = NULL,
+       data_encerramento_manual = NULL, usuario_encerramento_manual = NULL
+ WHERE id_pesagem = 13;
+SELECT pg_temp.afirma((SELECT string_agg(concat_ws(':', tipo_peso, operacao, origem, peso::int, encode(quadro, 'hex')), ','
+                                         ORDER BY id_origem_peso)
+                         FROM zanto_pec.pesagem_origem_peso WHERE id_pesagem = 13)
+                      = 'BRUTO_PARCIAL:LEITURA:INDICADOR:24000:02240000,BRUTO:LEITURA:INDICADOR:24000:02240000,'
+                        'BRUTO_PARCIAL:ESTORNO:24000,BRUTO:ESTORNO:24000,BRUTO_PARCIAL:LEITURA:INDICADOR:24000:02240000',
+                      'closing and reopening a two-stage weighing keep the reading''s origin');
+-- A new gross weight of weighing 2 (read from the scale): the server computes its divergence.
+INSERT INTO zanto_pec.pesagem_leitura_declarada (id_pesagem, tipo_peso, operacao, origem, peso, estacao, quadro,
+                                                 estavel_ms, data_leitura)
+VALUES (2, 'BRUTO', 'LEITURA', 'INDICADOR', 56000, 'DEMO-BALANCA', '\x02', 1500, CAST(clock_timestamp() AS timestamp(3)));
+UPDATE zanto_pec.pesagem SET peso_bruto = 56000, peso_liquido = 56000 - tara, data_peso_bruto = CAST(clock_timestamp() AS timestamp(0))
+ WHERE id_pesagem = 2;
+-- net 56 000 - 18 480 against 36 500 dispatched, 300 above allowed
+SELECT pg_temp.afirma((SELECT diferenca_peso FROM zanto_ven.romaneio WHERE id_pesagem = 2) = 1020,
+                      'the divergence follows the new net weight');
 ROLLBACK;

@@ -24,16 +24,36 @@ CALL zanto.set_nls_parameters();
 CALL pkg_zanto.set_empresa(9001);
 SELECT pg_temp.afirma(pkg_zanto.get_empresa() = 9001, 'company of the session');
 
-INSERT INTO zanto_pec.pesagem (id_pesagem, placa, uf_placa, peso_bruto, tara, peso_liquido, usuario,
+-- The weights are declared as read from the indicator, as the module's save does.
+SELECT nextval('zanto_pec.sq_pesagem') AS id_chk \gset
+SELECT nextval('zanto_pec.sq_pesagem_item') AS id_item_chk \gset
+INSERT INTO zanto_pec.pesagem_leitura_declarada (id_pesagem, tipo_peso, operacao, origem, peso, estacao,
+                                                 quadro, estavel_ms, data_leitura)
+VALUES (:id_chk, 'TARA', 'LEITURA', 'INDICADOR', 8000, 'CHECK-ST', '\x02', 1200, CAST(clock_timestamp() AS timestamp(3)));
+INSERT INTO zanto_pec.pesagem (id_pesagem, placa, uf_placa, peso_bruto, tara, data_tara, peso_liquido, usuario,
                                id_categoria_pesagem, data_criacao, codigo_empresa)
-VALUES (nextval('zanto_pec.sq_pesagem'), 'CHK 0001', 'SP', 0, 8000, -8000, session_user,
+VALUES (:id_chk, 'CHK 0001', 'SP', 0, 8000, CAST(clock_timestamp() AS timestamp(0)), -8000, session_user,
         9001, CAST(now() AS date), 9001);
-UPDATE zanto_pec.pesagem SET peso_bruto = 30000, peso_liquido = 22000 WHERE placa = 'CHK 0001';
+INSERT INTO zanto_pec.pesagem_leitura_declarada (id_pesagem, tipo_peso, operacao, origem, peso, estacao,
+                                                 quadro, estavel_ms, data_leitura)
+VALUES (:id_chk, 'BRUTO', 'LEITURA', 'INDICADOR', 30000, 'CHECK-ST', '\x02', 1500, CAST(clock_timestamp() AS timestamp(3)));
+UPDATE zanto_pec.pesagem SET peso_bruto = 30000, data_peso_bruto = CAST(clock_timestamp() AS timestamp(0)),
+                             peso_liquido = 22000
+ WHERE id_pesagem = :id_chk;
 SELECT pg_temp.afirma((SELECT usuario_alteracao FROM zanto_pec.pesagem WHERE placa = 'CHK 0001') = :'role_a',
                       'change stamped with the session user');
+SELECT pg_temp.afirma((SELECT string_agg(tipo_peso || ':' || origem || ':' || usuario, ',' ORDER BY id_origem_peso)
+                         FROM zanto_pec.pesagem_origem_peso WHERE id_pesagem = :id_chk)
+                      = format('TARA:INDICADOR:%1$s,BRUTO:INDICADOR:%1$s', :'role_a'),
+                      'the declared readings became the weighing''s provenance');
+INSERT INTO zanto_pec.pesagem_leitura_declarada (id_pesagem, id_pesagem_item, tipo_peso, operacao, origem, peso,
+                                                 estacao, data_leitura)
+VALUES (:id_chk, :id_item_chk, 'ITEM_SAIDA', 'LEITURA', 'ARQUIVO', 31000, 'CHECK-ST', CAST(clock_timestamp() AS timestamp(3)));
 INSERT INTO zanto_pec.pesagem_item (id_pesagem_item, id_pesagem, peso_saida, data_saida, usuario_saida)
-SELECT nextval('zanto_pec.sq_pesagem_item'), id_pesagem, 31000, now(), session_user
-  FROM zanto_pec.pesagem WHERE placa = 'CHK 0001';
+VALUES (:id_item_chk, :id_chk, 31000, CAST(clock_timestamp() AS timestamp(0)), session_user);
+SELECT pg_temp.afirma((SELECT count(*) FROM zanto_pec.pesagem_origem_peso
+                        WHERE id_pesagem_item = :id_item_chk AND origem = 'ARQUIVO') = 1,
+                      'the item''s declared reading became its provenance');
 SELECT pg_temp.afirma(nextval('zanto.sq_notificacao') > 0, 'notification sequence');
 SELECT pg_temp.afirma(pkg_pesagem.status_veiculo(id_pesagem, tara) = 'L'
                       AND pkg_pesagem.peso_romaneio(id_pesagem) IS NULL

@@ -39,9 +39,11 @@ CALL pkg_zanto.set_empresa(7);
 SELECT pg_temp.afirma(pkg_zanto.get_empresa() = 7, 'set_empresa(7)');
 CALL pkg_zanto.set_empresa(NULL);
 SELECT pg_temp.afirma(pkg_zanto.get_empresa() = 1, 'set_empresa(null) gives the default');
+SET LOCAL jit = on;
 CALL zanto.set_nls_parameters();
 SELECT pg_temp.afirma(current_setting('datestyle') = 'ISO, DMY', 'datestyle');
-SELECT pg_temp.afirma(current_setting('jit') = 'off', 'no JIT compilation for the module''s statements');
+SELECT pg_temp.afirma(current_setting('jit') = 'on',
+                      'the session''s own JIT setting stays (the module sets its own per transaction)');
 SELECT pg_temp.afirma(pkg_zanto.get_no_insert() IS NULL AND pkg_zanto.get_no_delete() IS NULL,
                       'no permission row: allowed');
 SELECT pg_temp.afirma(zanto.permissao_empresa(1) = 1, 'a superuser may use every company');
@@ -107,7 +109,12 @@ SELECT pg_temp.afirma(pkg_erro.mensagem_erro(e.texto) = e.esperado,
      'Pesagem cancelada por outro usuário'),
     ('Arquivo não encontrado', 'Arquivo não encontrado'),
     (E'server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally',
-     'A conexão com o banco de dados foi perdida.')
+     'A conexão com o banco de dados foi perdida.'),
+    -- the module's own message of a lost session is already whole
+    ('A conexão com o banco de dados foi perdida. Nada foi gravado. A conexão foi restabelecida e os valores da '
+     'tela foram mantidos: repita a operação.',
+     'A conexão com o banco de dados foi perdida. Nada foi gravado. A conexão foi restabelecida e os valores da '
+     'tela foram mantidos: repita a operação.')
   ) AS e(texto, esperado);
 SELECT pg_temp.afirma(pkg_erro.mensagem_erro(NULL) IS NULL, 'mensagem_erro(null)');
 

@@ -306,15 +306,30 @@ void TF_Balanca::B_ExcluiClick()
     if (!MainTable->Active() || MainTable->IsEmpty())
         return;
     pesagem_local_Embarque = categoria(QStringLiteral("PESAGEM_LOCAL_EMBARQUE")).toInt();
-    detalheEscolhido()->ExcluiRegistro(*MainTable, true, 0);
+    const QVariant numero = MainTable->Value(NumeroPesagem);
+    try {
+        detalheEscolhido()->ExcluiRegistro(*MainTable, true, 0);
+    } catch (const RowChangedError&) {
+        avisarPesagemMudou(numero, true);
+    }
+}
+
+void TF_Balanca::avisarPesagemMudou(const QVariant& numero, bool exclusao)
+{
+    Query existe;
+    existe.SetSQL(QStringLiteral("SELECT 1 FROM zanto_pec.pesagem WHERE id_pesagem = CAST(:ID_PESAGEM AS integer)"));
+    existe.SetParam(QStringLiteral("ID_PESAGEM"), numero);
+    existe.Open();
+    Prompt(PromptIcon::Warning, DefaultCaption(PromptIcon::Warning),
+           existe.IsEmpty() ? AvisoPesagemExcluidaNaLista(exclusao) : AvisoPesagemAlteradaNaLista(exclusao));
+    B_LocalizaClick();
+    SilentAbort();
 }
 
 void TF_Balanca::MainTableBeforeDelete()
 {
-    Query itens;
-    itens.SetSQL(ExcluiPesagemItemSQL());
-    itens.SetParam(QStringLiteral("ID_PESAGEM"), MainTable->Value(NumeroPesagem));
-    itens.ExecSQL();
+    // The item weighings go with the weighing in the server's deletion routine (the delete
+    // statement of UPD_MainTable), and only when the weighing is still as the list read it.
 }
 
 TContextoGravacao TF_Balanca::contextoGravacao() const
@@ -339,7 +354,7 @@ void TF_Balanca::MainTableAfterPost()
 {
     TF_EntryGrid5::MainTableAfterPost();
     btnLiberarDivergencia->setEnabled(
-        ExecutarAposGravar(contextoGravacao(), nDiferencaPeso, LerParametrosVenda(*Q_ParametrosVenda)));
+        ExecutarAposGravar(contextoGravacao(), LerParametrosVenda(*Q_ParametrosVenda)));
 }
 
 void TF_Balanca::btnCancelaClick()
@@ -374,20 +389,13 @@ void TF_Balanca::btnCancelaClick()
     cancela.SetParam(QStringLiteral("ID_PESAGEM"), numero);
     cancela.SetParam(QStringLiteral("VERSAO_REGISTRO"), MainTable->Value(QStringLiteral("VERSAO_REGISTRO")));
     cancela.ExecSQL();
-    // A weighing that another station removed meanwhile is not cancelled: that is no success.
-    if (cancela.RowsAffected() < 1)
-        throw Error(ErroCancelamentoSemPesagem(numero));
     SharedConnection& db = Database1();
     if (db.InTransaction())
         db.Commit();
-    if (cancela.RowsAffected() == 0) {
-        // Another station changed the weighing since the list read it: nothing was cancelled.
-        Prompt(PromptIcon::Warning, DefaultCaption(PromptIcon::Warning),
-               QStringLiteral("Esta pesagem foi alterada por outra estação depois que a lista foi lida. Nada foi "
-                              "cancelado; a lista foi atualizada."));
-        B_LocalizaClick();
-        return;
-    }
+    // Another station changed the weighing since the list read it, or removed it: nothing was
+    // cancelled, and the user is told which.
+    if (cancela.RowsAffected() < 1)
+        avisarPesagemMudou(numero, false);
 
     SetAbaAtiva(AbaBalanca::Canceladas);
     B_Exclui->setEnabled(false);

@@ -113,6 +113,9 @@ private:
     void carregarPeriferico(int empresaConfiguracao, int empresaBalanca);
     TF_DetailGrid5* detalheEscolhido() const;
     TContextoGravacao contextoGravacao() const;
+    // A cancellation or deletion that found the weighing no longer as the list read it: says
+    // whether another station changed or removed it, reads the list again, and ends silently.
+    [[noreturn]] void avisarPesagemMudou(const QVariant& numero, bool exclusao);
     QVariant categoria(const QString& field) const;
     bool metodoC() const;
     // The company's logo for the page layouts, fetched once per list.

@@ -28,11 +28,6 @@ const QString kPesoSaida = QStringLiteral("PESO_SAIDA");
 const QString kPesoEntrada = QStringLiteral("PESO_ENTRADA");
 const QString kJustificativa = QStringLiteral("JUSTIFICATIVA");
 const QString kDivergente = QStringLiteral("DIVERGENTE");
-
-bool editandoQuery(const Query& q)
-{
-    return q.GetState() == Query::State::Edit || q.GetState() == Query::State::Insert;
-}
 }
 
 void TF_BalancaDetalhe::criarItens()
@@ -230,21 +225,20 @@ void TF_BalancaDetalhe::btnLiberarDivergenciaClick()
         SilentAbort();
     }
     TF_BalancaDetalheItemJustificativa justificativa(this);
-    q.Edit();
     ExecModal(justificativa);
-    if (justificativa.vConfirma) {
-        q.SetValue(QStringLiteral("usuario_justificativa"), UsuarioAtual());
-        q.SetValue(QStringLiteral("data_justificativa"), DataHoraServidor());
-        q.SetValue(kJustificativa, justificativa.Texto());
-        try {
-            q.Post();
-        } catch (...) {
-            if (editandoQuery(q))
-                q.Cancel();
-            q.CancelUpdates();
-            throw;
-        }
-    } else {
-        q.Cancel();
-    }
+    if (!justificativa.vConfirma)
+        return;
+    // A justification is a release: the server writes it, on the supervisor's own session and in
+    // the supervisor's name, after checking the right and the divergence itself.
+    SharedConnection* supervisor = login.ConexaoVerificacao();
+    if (!supervisor)
+        throw Error(item::MsgSemPermissao());
+    const QVariant idItem = q.Value(QStringLiteral("ID_PESAGEM_ITEM"));
+    Query justificar(*supervisor);
+    justificar.SetSQL(item::JustificarItemSQL());
+    justificar.SetParam(QStringLiteral("ID_PESAGEM_ITEM"), idItem);
+    justificar.SetParam(QStringLiteral("JUSTIFICATIVA"), justificativa.Texto());
+    justificar.Open();
+    AbrirItens();
+    q.Locate(QStringLiteral("ID_PESAGEM_ITEM"), idItem);
 }

@@ -124,7 +124,9 @@ void TF_Erro::Translate(QObject* /*sender*/, const std::exception& error)
         return;
     }
     sMensagemTecnica = TechnicalText(error);
-    Memo1->setPlainText(TranslatedMessage(text));
+    // A lost session is told in the module's own words, whole; the session just opened again
+    // is not asked to reword them.
+    Memo1->setPlainText(dynamic_cast<const ConnectionLostError*>(&error) ? text : TranslatedMessage(text));
     // What the user is shown, with the detail support needs to find its cause.
     qCWarning(logErro).noquote() << QStringLiteral("error dialog: %1\n%2").arg(MensagemExibida(), sMensagemTecnica);
     ExecModal(*this);

@@ -113,9 +113,3 @@ QStringList CancelaPesagemSQL()
         QStringLiteral("   AND CAST(xmin AS text) = :VERSAO_REGISTRO"),
     };
 }
-
-QStringList ExcluiPesagemItemSQL()
-{
-    return {QStringLiteral(" DELETE FROM ZANTO_PEC.PESAGEM_ITEM   "),
-            QStringLiteral("  WHERE ID_PESAGEM = :ID_PESAGEM      ")};
-}

@@ -11,4 +11,3 @@ QStringList QRomaneioSQL();         // :ID_PESAGEM
 QStringList QRecepcaoProdutoSQL();  // :ID_PESAGEM
 QStringList QNotaSaidaSQL();        // :ID_PESAGEM
 QStringList CancelaPesagemSQL();    // :USUARIO, :ID_PESAGEM, :VERSAO_REGISTRO (the row as read)
-QStringList ExcluiPesagemItemSQL(); // :ID_PESAGEM

@@ -145,9 +145,18 @@ QString PerguntaCancelamento(qlonglong numero)
     return QStringLiteral("Confirma o cancelamento da Pesagem %1?").arg(numero);
 }
 
-QString ErroCancelamentoSemPesagem(qlonglong numero)
+QString AvisoPesagemAlteradaNaLista(bool exclusao)
 {
-    return QStringLiteral("A Pesagem %1 não foi cancelada: ela não foi encontrada.").arg(numero);
+    return QStringLiteral("Esta pesagem foi alterada por outra estação depois que a lista foi lida. Nada foi %1; a "
+                          "lista foi atualizada.")
+        .arg(exclusao ? QStringLiteral("excluído") : QStringLiteral("cancelado"));
+}
+
+QString AvisoPesagemExcluidaNaLista(bool exclusao)
+{
+    return QStringLiteral("Esta pesagem foi excluída por outra estação depois que a lista foi lida. Nada foi %1; a "
+                          "lista foi atualizada.")
+        .arg(exclusao ? QStringLiteral("excluído") : QStringLiteral("cancelado"));
 }
 
 QString AvisoRomaneio(const QString& romaneio)

@@ -47,8 +47,10 @@ QStringList BandasDaAba(AbaBalanca aba);
 
 // The messages of the cancellation.
 QString PerguntaCancelamento(qlonglong numero);
-// The error of a cancellation whose update found no weighing to cancel.
-QString ErroCancelamentoSemPesagem(qlonglong numero);
+// A cancellation or a deletion that found the weighing changed, or removed, by another station
+// after the list read it: nothing was done, and the list is read again.
+QString AvisoPesagemAlteradaNaLista(bool exclusao);
+QString AvisoPesagemExcluidaNaLista(bool exclusao);
 QString AvisoRomaneio(const QString& romaneio);
 QString AvisoRecepcao(const QString& recepcao);
 QString AvisoNotaSaida(const QString& nota, const QDateTime& emissao);

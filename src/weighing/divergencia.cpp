@@ -99,15 +99,3 @@ std::optional<TDiferencaCarga> CalcularDiferencaPeso(Query& qPesoRomaneio, Query
     d.resultado = detalhe::CompararCarga(pesoLiquido, d.pesoExpedido, d.limites);
     return d;
 }
-
-void atualizarDiferencaRomaneio(double idPesagem, double nDiferencaPeso)
-{
-    // The loading lists are written by the server's routine only (which also withdraws any
-    // earlier release).
-    Query q;
-    q.SetSQL(QStringLiteral("CALL pkg_pesagem.atualizar_diferenca_romaneio(CAST(:ID_PESAGEM AS numeric), "
-                            "CAST(:DIFERENCA_PESO AS numeric))"));
-    q.SetParam(QStringLiteral("DIFERENCA_PESO"), nDiferencaPeso);
-    q.SetParam(QStringLiteral("ID_PESAGEM"), idPesagem);
-    q.ExecSQL();
-}

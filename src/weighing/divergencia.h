@@ -1,8 +1,8 @@
 #pragma once
 // The loaded-weight comparison of a weighing with its loading lists: the statements of the
-// list's Q_PesoRomaneio and Q_PesoTipoFrota, the comparison both detail forms run
-// (diferenca_peso) and the recording of the divergence on the loading lists when the
-// weighing is saved.
+// list's Q_PesoRomaneio and Q_PesoTipoFrota and the comparison both detail forms run
+// (diferenca_peso) to show it. What the loading lists record is computed by the server when
+// the weighing is saved.
 #include "weighing/detalherules.h"
 
 #include <QStringList>
@@ -36,8 +36,3 @@ struct TDiferencaCarga {
 std::optional<TDiferencaCarga> CalcularDiferencaPeso(Query& qPesoRomaneio, Query& qPesoTipoFrota,
                                                      double pesoLiquido, double idPesagem,
                                                      double pesoMaximoEmpresa, double pesoMinimoEmpresa);
-
-// Writes the divergence on every loading list of the weighing and withdraws any earlier
-// release. Runs inside the save's transaction (it commits nothing by itself), so a save that
-// fails later leaves the loading lists as they were.
-void atualizarDiferencaRomaneio(double idPesagem, double nDiferencaPeso);

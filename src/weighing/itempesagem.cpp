@@ -10,6 +10,7 @@ QStringList PesagemItemSQL()
         QStringLiteral("select pi.id_pesagem_item, pi.id_pesagem, pi.data_saida, pi.peso_saida, pi.usuario_saida,"),
         QStringLiteral("       pi.data_entrada, pi.peso_entrada, pi.usuario_entrada, pi.justificativa,"),
         QStringLiteral("       pi.usuario_justificativa, pi.data_justificativa,"),
+        QStringLiteral("       cast(pi.xmin as text) versao_registro,"),
         QStringLiteral("       substr(pi.justificativa, 1, 200) justificativa_grade,"),
         QStringLiteral("       pi.peso_saida - coalesce(pi.peso_entrada,0)   diferenca,"),
         QStringLiteral("       case when coalesce(pi.peso_entrada,0) <> 0"),
@@ -36,12 +37,14 @@ void DefinirUpdPesagemItem(UpdateSql& upd)
 {
     upd.ModifySQL = {
         QStringLiteral("update zanto_pec.pesagem_item set"),
-        QStringLiteral("  ID_PESAGEM_ITEM = :ID_PESAGEM_ITEM, ID_PESAGEM = :ID_PESAGEM,"),
         QStringLiteral("  DATA_SAIDA = :DATA_SAIDA, PESO_SAIDA = :PESO_SAIDA, USUARIO_SAIDA = :USUARIO_SAIDA,"),
         QStringLiteral("  DATA_ENTRADA = :DATA_ENTRADA, PESO_ENTRADA = :PESO_ENTRADA, USUARIO_ENTRADA = :USUARIO_ENTRADA,"),
         QStringLiteral("  JUSTIFICATIVA = :JUSTIFICATIVA, USUARIO_JUSTIFICATIVA = :USUARIO_JUSTIFICATIVA,"),
         QStringLiteral("  DATA_JUSTIFICATIVA = :DATA_JUSTIFICATIVA"),
         QStringLiteral("where ID_PESAGEM_ITEM = :OLD_ID_PESAGEM_ITEM"),
+        // another station's save of the same item since it was read makes this one write nothing
+        QStringLiteral("  and cast(xmin as text) = :OLD_VERSAO_REGISTRO"),
+        QStringLiteral("returning cast(xmin as text) as versao_registro"),
     };
     upd.InsertSQL = {
         QStringLiteral("insert into zanto_pec.pesagem_item"),
@@ -50,11 +53,19 @@ void DefinirUpdPesagemItem(UpdateSql& upd)
         QStringLiteral("values"),
         QStringLiteral("  (:ID_PESAGEM_ITEM, :ID_PESAGEM, :DATA_SAIDA, :PESO_SAIDA, :USUARIO_SAIDA, :DATA_ENTRADA,"),
         QStringLiteral("   :PESO_ENTRADA, :USUARIO_ENTRADA, :JUSTIFICATIVA, :USUARIO_JUSTIFICATIVA, :DATA_JUSTIFICATIVA)"),
+        QStringLiteral("returning cast(xmin as text) as versao_registro"),
     };
     upd.DeleteSQL = {
         QStringLiteral("delete from zanto_pec.pesagem_item"),
         QStringLiteral("where ID_PESAGEM_ITEM = :OLD_ID_PESAGEM_ITEM"),
+        QStringLiteral("  and cast(xmin as text) = :OLD_VERSAO_REGISTRO"),
     };
+}
+
+QStringList JustificarItemSQL()
+{
+    return {QStringLiteral("SELECT pkg_pesagem.justificar_item(CAST(:ID_PESAGEM_ITEM AS numeric),"),
+            QStringLiteral("                                   CAST(:JUSTIFICATIVA AS varchar)) AS \"JUSTIFICADO\"")};
 }
 
 QStringList FuncionarioSQL()

@@ -20,6 +20,9 @@ QStringList PesagemItemSQL();
 void DefinirUpdPesagemItem(UpdateSql& upd);
 // LIBERA_CARREGAMENTO_DIVERGENTE of the employee with that database user name (:USERNAME).
 QStringList FuncionarioSQL();
+// The release of a divergent item (:ID_PESAGEM_ITEM) with its justification (:JUSTIFICATIVA),
+// run on the releasing login's own session.
+QStringList JustificarItemSQL();
 
 // The longest justification the column holds.
 constexpr int kTamanhoJustificativa = 4000;

@@ -269,12 +269,12 @@ QStringList source()
         QStringLiteral("  JOIN zanto_pec.categoria_pesagem c ON c.id_categoria_pesagem = p.id_categoria_pesagem"),
         QStringLiteral("  LEFT JOIN zanto_pec.controle_veiculo cv"),
         QStringLiteral("         ON cv.sequencial_controle_veiculo = p.sequencial_controle_veiculo"),
-        // The active vehicle registered with the plate (blanks and hyphens left out), the
-        // highest code when there are several: one look-up in ix_equipamento_placa_sem_hifen.
+        // The active vehicle registered with the plate (both in their normal form), the highest
+        // code when there are several: one look-up in ix_equipamento_placa_normal.
         QStringLiteral("  LEFT JOIN LATERAL (SELECT v.tara_kg, v.capacidade_carga"),
         QStringLiteral("                       FROM zanto_fro.equipamento v"),
         QStringLiteral("                      WHERE v.ativo_inativo = 'A'"),
-        QStringLiteral("                        AND replace(replace(v.numero_placa, ' ', ''), '-', '') = replace(p.placa, ' ', '')"),
+        QStringLiteral("                        AND zanto.placa_normal(v.numero_placa) = zanto.placa_normal(p.placa)"),
         QStringLiteral("                      ORDER BY v.codigo_equipamento DESC LIMIT 1) e ON true"),
     };
 }
@@ -360,8 +360,10 @@ QStringList UpdMainTableInsertSQL()
 
 QStringList UpdMainTableDeleteSQL()
 {
-    return {QStringLiteral("delete from /*PRG# 3284*/ zanto_pec.pesagem"),
-            QStringLiteral("where id_pesagem = :\"OLD_Número Pesagem\""), RowVersionCondition};
+    // Through the server's routine (no privilege on the table to delete, which would also lock
+    // it): one row back when the weighing was deleted as it was read, none otherwise.
+    return {QStringLiteral("select id_pesagem from /*PRG# 3284*/ pkg_pesagem.excluir_pesagem("),
+            QStringLiteral("  CAST(:\"OLD_Número Pesagem\" AS numeric), CAST(:\"OLD_VERSAO_REGISTRO\" AS text))")};
 }
 
 void SetUpdMainTableStatements(UpdateSql& update)

@@ -103,9 +103,10 @@ void TOrigemPesos::Gravar(double idPesagem, const QString& estacao)
     if (pendentes_.isEmpty())
         return;
     // One statement for every row of the save: a save waits for one answer of the server, not
-    // one per reading. Each row's values are bound under its own index.
+    // one per reading. Each row's values are bound under its own index. The server turns what
+    // is declared here into the weight's trail when the row itself is written.
     QStringList sql{
-        QStringLiteral("INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, id_pesagem_item, tipo_peso, operacao,"),
+        QStringLiteral("INSERT INTO zanto_pec.pesagem_leitura_declarada (id_pesagem, id_pesagem_item, tipo_peso, operacao,"),
         QStringLiteral("       origem, peso, estacao, quadro, estavel_ms, data_leitura)"),
         QStringLiteral("VALUES"),
     };

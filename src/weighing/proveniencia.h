@@ -1,8 +1,11 @@
 #pragma once
 // Where each weight of a weighing came from. A capture site calls Leitura or Estorno when it
 // takes or reverses a weight; the rows wait here until the weighing is saved, and are then
-// written in the save's own transaction (Gravar), so a save that fails leaves none behind and a
-// save that succeeds never lacks them. Descartar drops them with the edit they belong to.
+// declared to the server in the save's own transaction, before the row is written (Gravar).
+// The server writes the trail itself when the row changes: a declared reading becomes the
+// weight's provenance, a change nobody declared is recorded as typed (and needs the typing
+// right). A save that fails leaves nothing behind. Descartar drops them with the edit they
+// belong to.
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -53,9 +56,10 @@ public:
 
     const QList<RegistroOrigemPeso>& Pendentes() const { return pendentes_; }
     void Descartar();
-    // Inserts the pending rows for the weighing, in order, on the shared connection (inside the
-    // caller's transaction). They stay pending: the caller drops them once the transaction has
-    // committed, and keeps them for the retry when it failed. `estacao` is the workstation's name.
+    // Declares the pending rows for the weighing, in order, on the shared connection (inside the
+    // caller's transaction, before the weighing or item row is written). They stay pending: the
+    // caller drops them once the transaction has committed, and keeps them for the retry when
+    // it failed. `estacao` is the workstation's name.
     void Gravar(double idPesagem, const QString& estacao);
 
 private:

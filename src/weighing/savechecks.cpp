@@ -4,7 +4,6 @@
 #include "framework/db/query.h"
 #include "framework/forms/prompt.h"
 #include "weighing/detalherules.h"
-#include "weighing/divergencia.h"
 #include "weighing/maintable.h"
 #include "weighing/notificacao.h"
 
@@ -65,7 +64,7 @@ void verificarPesagemAberta(const QString& placa, double idPesagem)
     // weighing.
     Query trava;
     trava.SetSQL(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('zanto_pec.pesagem aberta'), "
-                                "hashtext(CAST(:PLACA AS text)))"));
+                                "hashtext(zanto.placa_normal(CAST(:PLACA AS text))))"));
     trava.SetParam(QStringLiteral("PLACA"), placa);
     trava.Open();
     Query q;
@@ -74,7 +73,8 @@ void verificarPesagemAberta(const QString& placa, double idPesagem)
         QStringLiteral("  FROM zanto_pec.pesagem p"),
         QStringLiteral(" WHERE (COALESCE(p.peso_bruto, 0) = 0 OR COALESCE(p.tara, 0) = 0)"),
         QStringLiteral("   AND p.data_criacao >= CAST(clock_timestamp() AS timestamp(0)) - interval '15 days'"),
-        QStringLiteral("   AND p.placa = :PLACA"),
+        // one truck whatever way its plate was written (case, blanks, hyphen)
+        QStringLiteral("   AND zanto.placa_normal(p.placa) = zanto.placa_normal(CAST(:PLACA AS text))"),
         QStringLiteral("   AND p.id_pesagem <> CAST(:ID_PESAGEM AS integer)"),
         QStringLiteral("   AND p.cancelado = 0"),
     });
@@ -170,7 +170,7 @@ void VerificarAntesDeGravar(const TContextoGravacao& c)
             QStringLiteral("SELECT c.sequencial_controle_veiculo AS \"Código\", c.motorista AS \"Motorista\","),
             QStringLiteral("       c.destino AS \"Destino\""),
             QStringLiteral("  FROM zanto_pec.controle_veiculo c"),
-            QStringLiteral(" WHERE replace(c.placa_veiculo, ' ', '') = replace(CAST(:PLACA AS varchar), ' ', '')"),
+            QStringLiteral(" WHERE zanto.placa_normal(c.placa_veiculo) = zanto.placa_normal(CAST(:PLACA AS text))"),
             QStringLiteral("   AND c.data_saida IS NULL"),
             QStringLiteral("   AND c.codigo_empresa = CAST(:CODIGO_EMPRESA AS integer)"),
             QStringLiteral("   AND c.sequencial_controle_veiculo = CAST(:SEQUENCIAL_CONTROLE_VEICULO AS integer)"),
@@ -188,11 +188,9 @@ void VerificarAntesDeGravar(const TContextoGravacao& c)
     }
 }
 
-bool ExecutarAposGravar(const TContextoGravacao& c, double nDiferencaPeso, const TParametrosVenda& parametros)
+bool ExecutarAposGravar(const TContextoGravacao& c, const TParametrosVenda& parametros)
 {
     Query& t = *c.MainTable;
-    if (diferenteDoLido(t, MainTableField::PesoBruto))
-        atualizarDiferencaRomaneio(t.AsFloat(MainTableField::NumeroPesagem), nDiferencaPeso);
     const bool liberar = t.AsInteger(QStringLiteral("CONFERE_FATURAMENTO")) == 1 &&
                          t.AsInteger(QStringLiteral("EXISTE_DIVERGENCIA")) == 1;
     if (t.AsFloat(QStringLiteral("DIFERENCA_TARA")) != 0 && c.justificativaEditavel)

@@ -35,8 +35,7 @@ QString MensagemPesagemAlterada();
 // The eight checks in order; raises the silent abort (after its message) on the first failure.
 void VerificarAntesDeGravar(const TContextoGravacao& contexto);
 
-// After the row is posted: the divergence on the loading lists when the gross weight changed,
-// and the tare notice when a justification was asked for. Returns whether "Liberar
-// Divergência" is to be enabled.
-bool ExecutarAposGravar(const TContextoGravacao& contexto, double nDiferencaPeso,
-                        const TParametrosVenda& parametros);
+// After the row is posted: the tare notice when a justification was asked for (the divergence
+// on the loading lists is the server's, recorded when the row is written). Returns whether
+// "Liberar Divergência" is to be enabled.
+bool ExecutarAposGravar(const TContextoGravacao& contexto, const TParametrosVenda& parametros);

@@ -56,7 +56,7 @@ QStringList SqlBuscaVeiculo(bool comUf)
         QStringLiteral("  LEFT JOIN ZANTO_FRO.MARCA M ON M.CODIGO_MARCA = E.CODIGO_MARCA"),
         QStringLiteral("  LEFT JOIN ZANTO_FRO.PROPRIETARIO PR ON E.CODIGO_PROPRIETARIO = PR.CODIGO_PROPRIETARIO"),
         QStringLiteral("  LEFT JOIN ZANTO_RH.FUNCIONARIO F ON E.ID_ENTIDADE_MOTORISTA = F.ID_ENTIDADE"),
-        QStringLiteral(" WHERE REPLACE(E.NUMERO_PLACA,' ','') = :NUMERO_PLACA "),
+        QStringLiteral(" WHERE zanto.placa_normal(E.NUMERO_PLACA) = :NUMERO_PLACA "),
     };
     if (comUf)
         linhas << QStringLiteral("   and E.UF_PLACA = :UF_PLACA ");
@@ -65,7 +65,7 @@ QStringList SqlBuscaVeiculo(bool comUf)
            << QStringLiteral("  FROM zanto_pec.pesagem p")
            << QStringLiteral(" WHERE p.id_pesagem = (SELECT COALESCE(MAX(pp.id_pesagem), 0)")
            << QStringLiteral("                         FROM zanto_pec.pesagem pp")
-           << QStringLiteral("                        WHERE REPLACE(pp.placa,' ','') = :NUMERO_PLACA");
+           << QStringLiteral("                        WHERE zanto.placa_normal(pp.placa) = :NUMERO_PLACA");
     if (comUf)
         linhas << QStringLiteral("                          and pp.uf_placa = :uf_placa");
     linhas << QStringLiteral("                      )");
@@ -76,6 +76,7 @@ QString PlacaDeBusca(const QString& placa)
 {
     QString p = placa;
     p.remove(QLatin1Char(' '));
+    p.remove(QLatin1Char('-'));
     return p.toUpper();
 }
 
@@ -142,8 +143,6 @@ void LimparInativo(Query& linha)
 
 QString SqlPesquisaControleVeiculo(const QString& placa, qlonglong codigoEmpresa, qlonglong idPesagem)
 {
-    QString semBrancos = placa;
-    semBrancos.remove(QLatin1Char(' '));
     return QStringList{
         QStringLiteral("SELECT c.sequencial_controle_veiculo AS \"Código\","),
         QStringLiteral("       c.motorista AS \"Motorista\","),
@@ -151,7 +150,7 @@ QString SqlPesquisaControleVeiculo(const QString& placa, qlonglong codigoEmpresa
         QStringLiteral("       c.data_chegada AS \"Data Chegada\","),
         QStringLiteral("       c.data_entrada AS \"Data Entrada\""),
         QStringLiteral("  FROM zanto_pec.controle_veiculo c"),
-        QStringLiteral(" WHERE REPLACE(c.placa_veiculo, ' ', '') = %1").arg(QuotedStr(semBrancos)),
+        QStringLiteral(" WHERE zanto.placa_normal(c.placa_veiculo) = %1").arg(QuotedStr(PlacaDeBusca(placa))),
         QStringLiteral(" AND c.data_saida IS NULL"),
         QStringLiteral("   AND c.codigo_empresa = %1").arg(codigoEmpresa),
         QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM ZANTO_PEC.PESAGEM P WHERE P.SEQUENCIAL_CONTROLE_VEICULO = "

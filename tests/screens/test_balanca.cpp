@@ -312,6 +312,55 @@ TEST_F(Balanca, ExcluiDeletesThePendingWeighingWithItsItems)
     EXPECT_EQ(db->value(QStringLiteral("SELECT count(*) FROM zanto_pec.pesagem_item")).toInt(), 1);
 }
 
+// Another station changes, or removes, the weighing after this list read it: the cancellation
+// and the deletion do nothing, and say which of the two happened.
+TEST_F(Balanca, CancelAndDeleteOfAWeighingAnotherStationChangedOrRemovedDoNothingAndSayWhich)
+{
+    struct Caso {
+        const char* nome;
+        bool exclusao;  // "&Exclui" on a pending weighing, else "Cancela" on a closed one
+        int numero;
+        const char* outraEstacao;
+        QString aviso;
+    };
+    const Caso casos[] = {
+        {"cancel, changed", false, 4, "UPDATE zanto_pec.pesagem SET observacao = 'outra' WHERE id_pesagem = 4",
+         AvisoPesagemAlteradaNaLista(false)},
+        {"cancel, removed", false, 4, "DELETE FROM zanto_pec.pesagem WHERE id_pesagem = 4",
+         AvisoPesagemExcluidaNaLista(false)},
+        {"delete, changed", true, 5, "UPDATE zanto_pec.pesagem SET observacao = 'outra' WHERE id_pesagem = 5",
+         AvisoPesagemAlteradaNaLista(true)},
+        {"delete, removed", true, 5,
+         "DELETE FROM zanto_pec.pesagem_item WHERE id_pesagem = 5; DELETE FROM zanto_pec.pesagem WHERE id_pesagem = 5",
+         AvisoPesagemExcluidaNaLista(true)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        db->exec(QString::fromUtf8(kData));
+        auto list = open();
+        search(*list, 10);
+        if (!c.exclusao)
+            list->PageControl1->setCurrentIndex(1);
+        select(*list, c.numero);
+        db->exec(QString::fromLatin1(c.outraEstacao));
+        PromptScript prompts;
+        prompts.answer(PromptAnswer::Yes);
+        (c.exclusao ? list->B_Exclui : list->btnCancela)->click();
+        ASSERT_EQ(prompts.records().size(), 2);
+        EXPECT_EQ(prompts.records()[1].icon, PromptIcon::Warning);
+        EXPECT_EQ(prompts.records()[1].text, c.aviso);
+        const bool removida = QString::fromLatin1(c.outraEstacao).startsWith(QLatin1String("DELETE"));
+        // Neither cancelled nor deleted; the list read again.
+        EXPECT_EQ(db->value(QStringLiteral("SELECT count(*) FROM zanto_pec.pesagem WHERE id_pesagem = %1 "
+                                           "AND COALESCE(cancelado, 0) = 0").arg(c.numero)).toInt(),
+                  removida ? 0 : 1);
+        EXPECT_EQ(list->MainTable->Locate(NumeroPesagem, c.numero), !removida);
+        if (c.exclusao && !removida) {  // the items of a weighing not deleted stay with it
+            EXPECT_EQ(db->value(QStringLiteral("SELECT count(*) FROM zanto_pec.pesagem_item WHERE id_pesagem = 5")).toInt(), 2);
+        }
+    }
+}
+
 TEST_F(Balanca, CompanyChangeSearchesBeforeReloadingTheScaleConfiguration)
 {
     auto list = open();
@@ -441,7 +490,7 @@ TEST_F(Balanca, CancelaFollowsTheTabTheClosingDetailFormShows)
     EXPECT_TRUE(list->B_Exclui->isEnabled());
 }
 
-TEST_F(Balanca, CancellingAWeighingNoLongerThereIsAnErrorNotASuccess)
+TEST_F(Balanca, CancellingAWeighingNoLongerThereSaysSoAndIsNoSuccess)
 {
     auto list = open();
     search(*list, 10);
@@ -452,7 +501,8 @@ TEST_F(Balanca, CancellingAWeighingNoLongerThereIsAnErrorNotASuccess)
     prompts.answer(PromptAnswer::Yes);
     ErrorCapture errors;
     list->btnCancela->click();
-    EXPECT_EQ(errors.errors, QStringList{QStringLiteral("A Pesagem 4 não foi cancelada: ela não foi encontrada.")});
+    EXPECT_TRUE(errors.errors.isEmpty());
+    EXPECT_EQ(prompts.texts(), (QStringList{PerguntaCancelamento(4), AvisoPesagemExcluidaNaLista(false)}));
     EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Fechadas);
     EXPECT_TRUE(list->btnCancela->isEnabled());
 }

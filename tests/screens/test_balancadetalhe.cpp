@@ -90,7 +90,7 @@ protected:
         // What the list does with a new row and around its save.
         q.AfterInsert = [this](Query& t) { NovaPesagem(t, categoria, 0, PesosDaPesagem()); };
         q.BeforePost = [this](Query&) { VerificarAntesDeGravar(contexto()); };
-        q.AfterPost = [this](Query&) { ExecutarAposGravar(contexto(), nDiferencaPeso, pv); };
+        q.AfterPost = [this](Query&) { ExecutarAposGravar(contexto(), pv); };
         abrir(QStringLiteral("P"));
         form = std::make_unique<TF_BalancaDetalhe>();
         form->DefinirLista(&lista);

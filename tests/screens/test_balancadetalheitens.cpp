@@ -63,7 +63,8 @@ public:
     {
         DatabaseTest::SetUpTestSuite();
         supervisor = QStringLiteral("sup_itens_") + QString::number(QCoreApplication::applicationPid());
-        db->exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'chefe123'").arg(supervisor));
+        // An operator's login of the module, allowed to release (below) and to use company 1.
+        db->exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'chefe123' IN ROLE zanto_user").arg(supervisor));
     }
     static void TearDownTestSuite()
     {
@@ -76,7 +77,9 @@ public:
         DatabaseTest::SetUp();
         db->exec(QString::fromUtf8(kDados));
         db->exec(QStringLiteral("INSERT INTO zanto_rh.funcionario (codigo_funcionario, id_entidade, nome, username, "
-                                "libera_carregamento_divergente) VALUES (1, 1, 'Chefe', '%1', 1)")
+                                "libera_carregamento_divergente) VALUES (1, 1, 'Chefe', '%1', 1);"
+                                "DELETE FROM zanto.usuario_empresa WHERE usuario = '%1';"
+                                "INSERT INTO zanto.usuario_empresa (usuario, codigo_empresa) VALUES ('%1', 1)")
                      .arg(supervisor));
         PrepararLista();
         LigarPesos();
@@ -262,7 +265,7 @@ TEST_F(Itens, ANewItemIsRefusedWithoutTareAfterAnOpenExitAndBeforeADivergenceIsJ
     }
 }
 
-TEST_F(Itens, ADivergentItemIsDrawnRedAndReleasedBySupervisorWithTheConnectionsUserAndServerTime)
+TEST_F(Itens, ADivergentItemIsDrawnRedAndReleasedBySupervisorInTheSupervisorsNameAndServerTime)
 {
     item(1, 12000, 12100);
     item(2, 12000, 11500);
@@ -312,9 +315,10 @@ TEST_F(Itens, ADivergentItemIsDrawnRedAndReleasedBySupervisorWithTheConnectionsU
                                    "É necessário informar uma justificativa maior que quinze caracteres!",
                                    "Atenção! Registro já Justificado!"}));
     EXPECT_TRUE(shown.contains("F_BalancaDetalheItem"));
-    // Stored whole, with the connection's user (not the supervisor) and the server's time.
+    // Stored whole, by the server on the supervisor's own session, in the supervisor's name and
+    // at the server's time.
     EXPECT_EQ(itemDb(2, "justificativa").toString(), longa);
-    EXPECT_EQ(itemDb(2, "usuario_justificativa").toString(), "postgres");
+    EXPECT_EQ(itemDb(2, "usuario_justificativa").toString(), supervisor);
     EXPECT_TRUE(itemDb(2, "abs(extract(epoch from now() - data_justificativa)) < 120").toBool());
     EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join("\n").toStdString();
 }

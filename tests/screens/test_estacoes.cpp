@@ -6,6 +6,7 @@
 #include "framework/db/connection.h"
 #include "framework/db/errors.h"
 #include "framework/db/query.h"
+#include "framework/forms/guard.h"
 #include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
 #include "framework/forms/toolbar.h"
@@ -208,9 +209,15 @@ TEST_F(Estacoes, AWeighingChangedByTheOtherStationIsNotOverwrittenAndCanBeReload
 TEST_F(Estacoes, AReloadedWeighingThatLeftTheListClosesTheForm)
 {
     alterar(2, [&](QWidget& w) {
-        // Station B takes the gross weight: the weighing is closed, no longer pending.
+        // Station B takes the gross weight from its scale (declared, as its module does): the
+        // weighing is closed, no longer pending.
+        executar(b, QStringLiteral("BEGIN"));
+        executar(b, QStringLiteral("INSERT INTO zanto_pec.pesagem_leitura_declarada (id_pesagem, tipo_peso, operacao, "
+                                   "origem, peso, estacao, data_leitura) VALUES (2, 'BRUTO', 'LEITURA', 'INDICADOR', "
+                                   "30000, 'ESTACAO-B', now())"));
         executar(b, QStringLiteral("UPDATE zanto_pec.pesagem SET peso_bruto = 30000, peso_liquido = 21000, "
                                    "usuario = session_user, data_peso_bruto = now() WHERE id_pesagem = 2"));
+        executar(b, QStringLiteral("COMMIT"));
         q.SetValue(QStringLiteral("OBSERVACAO"), QStringLiteral("lona rasgada"));
         prompts.answer(PromptAnswer::Yes);
         form->B_Grava->click();
@@ -329,6 +336,51 @@ TEST_F(Estacoes, ASessionKilledInTheMiddleOfTheSaveIsReportedOnceAndTheSecondSav
     EXPECT_EQ(erros.errors.size(), 1) << erros.errors.join(u'\n').toStdString();
     EXPECT_EQ(observacaoNoServidor(2), QStringLiteral("depois da queda"));
     EXPECT_NE(valor(Database1().Handle(), QStringLiteral("SELECT pg_backend_pid()")).toInt(), pid);
-    EXPECT_EQ(valor(Database1().Handle(), QStringLiteral("SELECT current_setting('lock_timeout')")).toString(),
-              QStringLiteral("5s"));
+    // The module's statements wait for locks as long as before (their own setting).
+    Query ajuste;
+    ajuste.SetSQL(QStringLiteral("SELECT current_setting('lock_timeout') AS \"LOCK_TIMEOUT\""));
+    ajuste.Open();
+    EXPECT_EQ(ajuste.AsString(QStringLiteral("LOCK_TIMEOUT")), QStringLiteral("5s"));
+}
+
+// The session ends while the screens sit idle (a backend killed, a server restarted): the
+// next use of each opens a new one and says so once, whole; nothing typed is lost and nothing
+// is written until the user asks again.
+TEST_F(Estacoes, ASessionKilledWhileTheFormAndTheListSitOpenIsReopenedByTheNextSaveAndListRead)
+{
+    const auto derrubar = [&] {
+        const int pid = valor(Database1().Handle(), QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        db->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+        QElapsedTimer t;
+        t.start();
+        while (db->value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid)).toInt() > 0
+               && t.elapsed() < 5000)
+            QThread::msleep(20);
+        return pid;
+    };
+    const QString umaMensagem = MensagemConexaoPerdida(true);
+    alterar(2, [&](QWidget& w) {
+        q.SetValue(QStringLiteral("OBSERVACAO"), QStringLiteral("escrita antes da queda"));
+        const int pid = derrubar();
+        form->B_Grava->click();
+        EXPECT_EQ(erros.errors, QStringList{umaMensagem});
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(q.AsString(QStringLiteral("OBSERVACAO")), QStringLiteral("escrita antes da queda"));
+        EXPECT_EQ(observacaoNoServidor(2), QStringLiteral("-"));  // not saved behind the user's back
+        EXPECT_NE(valor(Database1().Handle(), QStringLiteral("SELECT pg_backend_pid()")).toInt(), pid);
+        form->B_Grava->click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_EQ(erros.errors, QStringList{umaMensagem});
+    EXPECT_EQ(observacaoNoServidor(2), QStringLiteral("escrita antes da queda"));
+
+    // The list, read again after another loss: one message, and the next read shows the rows.
+    derrubar();
+    erros.errors.clear();
+    EXPECT_FALSE(Guard([&] { abrir(); }));
+    EXPECT_EQ(erros.errors, QStringList{umaMensagem});
+    EXPECT_TRUE(Guard([&] { abrir(); }));
+    ASSERT_TRUE(q.Locate(NumeroPesagem, 2));
+    EXPECT_EQ(q.AsString(QStringLiteral("OBSERVACAO")), QStringLiteral("escrita antes da queda"));
+    EXPECT_EQ(erros.errors.size(), 1);
 }

@@ -66,6 +66,21 @@ TEST_F(ErrorDialogTest, WithoutTheServerTheRawTextIsShownOnce)
     Database1().Bind(db->connection());
 }
 
+TEST_F(ErrorDialogTest, ALostSessionIsToldWholeWithTheServersWordsInTheTechnicalText)
+{
+    const ConnectionLostError perdida(
+        DatabaseError(QStringLiteral("57P01"), QStringLiteral("FATAL:  terminating connection due to administrator command"),
+                      QStringLiteral("SELECT 1")),
+        true);
+    ModalScript modal;
+    dialog.Translate(nullptr, perdida);
+    EXPECT_EQ(modal.shown().size(), 1);
+    EXPECT_EQ(dialog.MensagemExibida(), MensagemConexaoPerdida(true));
+    EXPECT_TRUE(dialog.MensagemExibida().contains(QStringLiteral("Nada foi gravado")));
+    EXPECT_TRUE(dialog.sMensagemTecnica.contains(QStringLiteral("terminating connection due to administrator command")));
+    EXPECT_FALSE(dialog.MensagemExibida().contains(QStringLiteral("FATAL")));
+}
+
 TEST_F(ErrorDialogTest, AccountingFailureListsInconsistenciesInsteadOfTheDialog)
 {
     const Error posting(QStringLiteral("ERROR:  P0001: CTB_ONLINE - lançamento contábil não gerado"));

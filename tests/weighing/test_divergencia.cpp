@@ -93,17 +93,43 @@ TEST_F(Divergencia, ComparisonWithCompanyAndFleetLimits)
     EXPECT_FALSE(CalcularDiferencaPeso(romaneio, frota, 20300, 2, 200, 200));
 }
 
-TEST_F(Divergencia, RecordingWithdrawsTheReleaseOnTheWeighingsLists)
+// The server computes what the loading lists record, in the transaction that writes the
+// weighing, from the weighing's net weight and the lists' dispatched weight (20 000 here):
+// each bound list (never a child list) takes the divergence, and loses its release only when
+// its divergence changes.
+TEST_F(Divergencia, TheServerRecordsTheDivergenceWhenTheNetWeightChanges)
 {
-    atualizarDiferencaRomaneio(1, 300.5);
-    EXPECT_EQ(db->value(QStringLiteral("SELECT string_agg(sequencial_romaneio || ':' || diferenca_peso, ',' "
-                                       "ORDER BY sequencial_romaneio) FROM zanto_ven.romaneio"))
-                  .toString(),
-              QStringLiteral("500:300.500,501:7.000,510:300.500,520:300.500"));
-    EXPECT_EQ(db->value(QStringLiteral("SELECT count(*) FROM zanto_ven.romaneio WHERE data_liberacao_peso IS NOT NULL "
-                                       "OR usuario_liberacao_peso IS NOT NULL OR justificativa_liberacao_peso IS NOT NULL"))
-                  .toInt(),
-              0);
+    const auto listas = [] {
+        return db->value(QStringLiteral("SELECT string_agg(sequencial_romaneio || ':' || diferenca_peso || ':' || "
+                                        "(data_liberacao_peso IS NOT NULL), ',' ORDER BY sequencial_romaneio) "
+                                        "FROM zanto_ven.romaneio"))
+            .toString();
+    };
+    const auto pesar = [](const char* sets) {
+        db->exec(QStringLiteral("UPDATE zanto_pec.pesagem SET %1 WHERE id_pesagem = 1").arg(QLatin1String(sets)));
+    };
+    // Only the tare: the net weight of an open weighing is not compared.
+    pesar("tara = 9000");
+    EXPECT_EQ(listas(), QStringLiteral("500:50.000:true,501:7.000:false,510:0.000:false,520:0.000:false"));
+    // A gross weight 300.5 above what was dispatched, no limits.
+    pesar("peso_bruto = 29300.5");
+    EXPECT_EQ(listas(), QStringLiteral("500:300.500:false,501:7.000:false,510:300.500:false,520:300.500:false"));
+    // Released again, then both weights read again with the same net weight: the divergence is
+    // the same and the release stays.
+    db->exec(QStringLiteral("UPDATE zanto_ven.romaneio SET data_liberacao_peso = now() WHERE sequencial_romaneio = 500"));
+    pesar("peso_bruto = 29301.5, tara = 9001");
+    EXPECT_EQ(listas(), QStringLiteral("500:300.500:true,501:7.000:false,510:300.500:false,520:300.500:false"));
+    // Within the company's limits: 0, and the release goes with the old divergence.
+    db->exec(QStringLiteral("UPDATE zanto_ven.parametros SET peso_maximo_balancao = 300, peso_minimo_balancao = 200"));
+    pesar("peso_bruto = 29300");  // net 20 299
+    EXPECT_EQ(listas(), QStringLiteral("500:0.000:false,501:7.000:false,510:0.000:false,520:0.000:false"));
+    // A new tare under the gross weight changes the net weight too: 201 short.
+    pesar("tara = 9501");
+    EXPECT_EQ(listas(), QStringLiteral("500:-201.000:false,501:7.000:false,510:-201.000:false,520:-201.000:false"));
+    // The fleet type's limits once both are above 0.
+    db->exec(QStringLiteral("UPDATE zanto_fro.tipo_frota SET peso_minimo_frota_balancao = 300"));
+    pesar("tara = 9502");
+    EXPECT_EQ(listas(), QStringLiteral("500:0.000:false,501:7.000:false,510:0.000:false,520:0.000:false"));
 }
 
 } // namespace

@@ -138,6 +138,12 @@ TEST_F(SaveChecks, OpenWeighingOfTheSamePlate)
     editar(3);
     EXPECT_EQ(verificar(), QStringLiteral("Operação não Permitida! Já existe uma pesagem aberta para este caminhão!"));
     EXPECT_EQ(prompts.records()[0].icon, PromptIcon::Error);
+    // The same truck with its plate written another way.
+    for (const char* outra : {"XYZ-0001", "xyz 0001", "XYZ 0001"}) {
+        db->exec(QStringLiteral("UPDATE zanto_pec.pesagem SET placa = '%1' WHERE id_pesagem = 4").arg(QLatin1String(outra)));
+        EXPECT_EQ(verificar(), QStringLiteral("Operação não Permitida! Já existe uma pesagem aberta para este caminhão!"))
+            << outra;
+    }
     db->exec(QStringLiteral("UPDATE zanto_pec.pesagem SET data_criacao = current_date - 16 WHERE id_pesagem = 4"));
     EXPECT_EQ(verificar(), QStringLiteral("passou"));
     db->exec(QStringLiteral("UPDATE zanto_pec.pesagem SET data_criacao = current_date, cancelado = 1 WHERE id_pesagem = 4"));
@@ -200,7 +206,7 @@ protected:
     {
         SaveChecks::SetUp();
         q.BeforePost = [this](Query&) { VerificarAntesDeGravar(ctx); };
-        q.AfterPost = [this](Query&) { liberar = ExecutarAposGravar(ctx, 300.5, parametros); };
+        q.AfterPost = [this](Query&) { liberar = ExecutarAposGravar(ctx, parametros); };
         parametros.ID_AUTO_TEXTO_TARA_LOGISTICA = 1;
         parametros.MENSAGEM = QStringLiteral("<PLACA_VEICULO>");
         form.MainTable = &q;

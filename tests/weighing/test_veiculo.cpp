@@ -38,6 +38,7 @@ TEST(Veiculo, LookUpPlateActiveRowAndReplaceRule)
 {
     EXPECT_EQ(PlacaDeBusca(QStringLiteral("abc 1234")), QStringLiteral("ABC1234"));
     EXPECT_EQ(PlacaDeBusca(QStringLiteral(" a b c1234 ")), QStringLiteral("ABC1234"));
+    EXPECT_EQ(PlacaDeBusca(QStringLiteral("abc-1234")), QStringLiteral("ABC1234"));
 
     const LinhaVeiculo inativa{15000, QStringLiteral("VOLVO"), {}, {}, QStringLiteral("I")};
     const LinhaVeiculo ativa{14000, QStringLiteral("SCANIA"), {}, {}, QStringLiteral("A")};
@@ -62,7 +63,7 @@ TEST(Veiculo, LookUpPlateActiveRowAndReplaceRule)
 TEST(Veiculo, GateEntrySearchWritesThePlateAsALiteral)
 {
     const QString sql = SqlPesquisaControleVeiculo(QStringLiteral("AB' 1234"), 2, 1001);
-    EXPECT_TRUE(sql.contains(QStringLiteral("REPLACE(c.placa_veiculo, ' ', '') = 'AB''1234'"))) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(QStringLiteral("zanto.placa_normal(c.placa_veiculo) = 'AB''1234'"))) << sql.toStdString();
     EXPECT_TRUE(sql.contains(QStringLiteral("c.codigo_empresa = 2"))) << sql.toStdString();
     EXPECT_TRUE(sql.contains(QStringLiteral("P.ID_PESAGEM <> 1001 )"))) << sql.toStdString();
     EXPECT_TRUE(sql.contains(QStringLiteral(" AND c.data_saida IS NULL")));
@@ -93,4 +94,28 @@ TEST_F(VeiculoBanco, GateEntryDescriptionReadsTheDatabasesDateFormat)
     db->exec(QStringLiteral("RESET zanto.formato_data"));
     EXPECT_FALSE(DescricaoControle(verifica, QStringLiteral("9"), 1).has_value());
     EXPECT_FALSE(DescricaoControle(verifica, QStringLiteral("7a"), 1).has_value());
+}
+
+// One truck, one plate: the registry's "ABC-1234" is found however the plate is typed, ahead
+// of the truck's last weighing (whose tare differs).
+TEST_F(VeiculoBanco, ThePlateIsLookedUpInItsNormalFormWhateverWayItIsWritten)
+{
+    db->exec(QStringLiteral(
+        "DELETE FROM zanto_pec.pesagem; DELETE FROM zanto_pec.controle_veiculo; DELETE FROM zanto_fro.equipamento;"
+        "DELETE FROM zanto_pec.categoria_pesagem; DELETE FROM zanto_fis.empresa;"
+        "INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Um');"
+        "INSERT INTO zanto_pec.categoria_pesagem (id_categoria_pesagem, descricao) VALUES (1, 'C');"
+        "INSERT INTO zanto_fro.equipamento (codigo_equipamento, numero_placa, tara_kg, ativo_inativo)"
+        " VALUES (1, 'ABC-1234', 15000, 'A');"
+        "INSERT INTO zanto_pec.pesagem (id_pesagem, placa, tara, id_categoria_pesagem, data_criacao, codigo_empresa)"
+        " VALUES (1, 'ABC 1234', 15160, 1, current_date, 1)"));
+    for (const char* digitada : {"ABC1234", "ABC-1234", "abc 1234", "ABC 1234"}) {
+        Query busca;
+        busca.SetSQL(SqlBuscaVeiculo(false));
+        busca.SetParam(QStringLiteral("NUMERO_PLACA"), PlacaDeBusca(QString::fromLatin1(digitada)));
+        busca.Open();
+        ASSERT_EQ(busca.RecordCount(), 2) << digitada;  // the registry first, then the last weighing
+        EXPECT_EQ(busca.ValueAt(0, 0).toDouble(), 15000) << digitada;
+        EXPECT_EQ(busca.ValueAt(1, 0).toDouble(), 15160) << digitada;
+    }
 }

@@ -25,9 +25,8 @@ $$;
 -- Brazilian conventions for the session. DateStyle keeps ISO output (the client library
 -- parses ISO dates) and reads ambiguous input dates day first (25/12/2024). lc_numeric only
 -- changes to_char's D and G; the locale is taken when the server has it, else left alone.
--- The module's statements are short interactive ones: JIT compilation is turned off for the
--- session, since a list whose estimate crosses the JIT cost thresholds would spend far longer
--- compiling than running.
+-- (The module's own settings, lock_timeout, jit and standard_conforming_strings, are set per
+-- transaction by the module itself: the session is the host's.)
 CREATE OR REPLACE PROCEDURE zanto.set_nls_parameters()
 LANGUAGE plpgsql
 AS $$
@@ -35,7 +34,6 @@ DECLARE
   v_locale text;
 BEGIN
   PERFORM pg_catalog.set_config('datestyle', 'ISO, DMY', false);
-  PERFORM pg_catalog.set_config('jit', 'off', false);
   FOREACH v_locale IN ARRAY ARRAY['pt_BR.UTF-8', 'pt_BR.utf8', 'pt_BR'] LOOP
     BEGIN
       PERFORM pg_catalog.set_config('lc_numeric', v_locale, false);

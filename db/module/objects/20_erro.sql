@@ -135,7 +135,8 @@ BEGIN
   IF v_primaria ~ 'statement timeout' OR v_estado = '57014' THEN
     RETURN 'A operação demorou demais e foi cancelada.';
   END IF;
-  IF p_erro ~* '(server closed the connection|no connection to the server|terminating connection|could not connect to server|connection to server .* failed)' THEN
+  -- (the module's own message of a lost connection is already whole and stays as it is)
+  IF p_erro !~ '^A conexão com o banco de dados foi perdida' AND p_erro ~* '(server closed the connection|no connection to the server|terminating connection|could not connect to server|connection to server .* failed)' THEN
     RETURN 'A conexão com o banco de dados foi perdida.';
   END IF;
 

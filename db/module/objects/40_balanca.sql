@@ -12,9 +12,13 @@ BEGIN
   IF p_porta IS NULL OR pg_catalog.btrim(p_porta) = '' THEN
     RAISE EXCEPTION 'Porta serial não informada.';
   END IF;
-  UPDATE zanto_pcp.parametro_balanca_item
+  -- only a scale of a station of a company the login may use
+  UPDATE zanto_pcp.parametro_balanca_item i
      SET porta = pg_catalog.btrim(p_porta)
-   WHERE id_parametro_balanca_item = CAST(p_id_parametro_balanca_item AS integer);
+    FROM zanto_pcp.parametro_balanca p
+   WHERE i.id_parametro_balanca_item = CAST(p_id_parametro_balanca_item AS integer)
+     AND p.id_parametro_balanca = i.id_parametro_balanca
+     AND zanto.permissao_empresa(p.codigo_empresa) = 1;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Balança % não cadastrada na parametrização da estação.',
       p_id_parametro_balanca_item;

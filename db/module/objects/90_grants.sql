@@ -6,12 +6,16 @@
 -- zanto_user (every operator's login) reads what the module reads and writes only what the
 -- module writes:
 --   zanto_pec.pesagem        insert and update of the columns the weighing's save and the
---                            cancellation write, delete (row-level security by company;
---                            the user stamps are checked by a trigger)
---   zanto_pec.pesagem_item   insert, update, delete (row-level security through the weighing)
---   zanto_pec.pesagem_origem_peso
---                            insert only, of the columns the save writes (never the login
---                            and the row's time, the server's defaults); no update, no delete
+--                            cancellation write (row-level security by company; the user
+--                            stamps are checked by a trigger); deletion through its routine
+--   zanto_pec.pesagem_item   insert, update by column (row-level security through the weighing;
+--                            the justification only through pkg_pesagem.justificar_item);
+--                            deleted with its weighing by pkg_pesagem.excluir_pesagem
+--   zanto_pec.pesagem_leitura_declarada
+--                            insert only, of what a workstation alone knows about the readings
+--                            of the save in progress (device, raw frame); the server's save path
+--                            turns them into provenance rows (zanto_pec.pesagem_origem_peso is
+--                            read-only to it: only the server writes it)
 --   zanto.notificacao        insert (the tare-divergence notice)
 --   the session-private rows (zanto.zanto_session, the accounting inconsistencies), which
 --                            row-level security keeps to the session that wrote them
@@ -64,12 +68,18 @@ BEGIN
                  'ON zanto_pec.pesagem TO zanto_user', colunas_gravadas);
   EXECUTE format('GRANT UPDATE (cancelado, usuario_cancelamento, data_cancelamento, %s) '
                  'ON zanto_pec.pesagem TO zanto_user', colunas_gravadas);
-  GRANT DELETE ON zanto_pec.pesagem TO zanto_user;
-  GRANT INSERT, UPDATE, DELETE ON zanto_pec.pesagem_item TO zanto_user;
+  -- (a weighing is deleted through pkg_pesagem.excluir_pesagem: no DELETE on the table, which
+  -- would let a login lock it against every station)
+  -- Items: inserted and updated by column (a privilege on the whole table would let a login lock
+  -- it); deleted only with their weighing, by its routine.
+  GRANT INSERT ON zanto_pec.pesagem_item TO zanto_user;
+  GRANT UPDATE (data_saida, peso_saida, usuario_saida, data_entrada, peso_entrada, usuario_entrada, justificativa,
+                usuario_justificativa, data_justificativa)
+    ON zanto_pec.pesagem_item TO zanto_user;
   GRANT USAGE ON SEQUENCE zanto_pec.sq_pesagem, zanto_pec.sq_pesagem_item TO zanto_user;
   GRANT INSERT (id_pesagem, id_pesagem_item, tipo_peso, operacao, origem, peso, estacao, quadro,
                 estavel_ms, data_leitura)
-    ON zanto_pec.pesagem_origem_peso TO zanto_user;
+    ON zanto_pec.pesagem_leitura_declarada TO zanto_user;
 
   -- The tare-divergence notice.
   GRANT INSERT ON zanto.notificacao TO zanto_user;

@@ -22,17 +22,6 @@ void SharedConnection::Bind(const QSqlDatabase& host)
     db_ = host;
     bound_ = true;
     inTransaction_ = false;
-    applySessionSettings();
-}
-
-void SharedConnection::applySessionSettings()
-{
-    // Session-wide on purpose: a lock wait of any statement of the module ends in a message
-    // instead of holding the screen. Failing here (a closed handle) leaves the session as is.
-    if (!db_.isOpen())
-        return;
-    QSqlQuery q(db_);
-    q.exec(QStringLiteral("SELECT pg_catalog.set_config('lock_timeout', '%1', false)").arg(LockTimeoutMs));
 }
 
 void SharedConnection::Unbind()
@@ -100,7 +89,6 @@ QSqlDatabase SharedConnection::Handle()
         throw failure;
     }
     ownOpen_ = true;
-    applySessionSettings();
     if (AfterConnect) {
         try {
             AfterConnect(*this);
@@ -118,9 +106,21 @@ void SharedConnection::StartTransaction()
     if (inTransaction_)
         return;
     QSqlDatabase db = Handle();
-    if (!db.transaction())
-        throw errorOf(db.lastError(), QStringLiteral("BEGIN"));
+    if (!db.transaction()) {
+        // The session ended while the screen sat idle: a new one is opened, the user told once.
+        const DatabaseError failure = errorOf(db.lastError(), QStringLiteral("BEGIN"));
+        if (IsConnectionLostState(failure.sqlState()) || SessionLost())
+            throw ConnectionLostError(failure, Reconnect());
+        throw failure;
+    }
     inTransaction_ = true;
+    // The module's settings hold for its own transaction only: the session is the host's.
+    QSqlQuery settings(db);
+    if (!settings.exec(QString::fromLatin1(ModuleLocalSettings()))) {
+        const DatabaseError failure = errorOf(settings.lastError(), QString::fromLatin1(ModuleLocalSettings()));
+        RollbackQuietly();
+        throw failure;
+    }
 }
 
 void SharedConnection::Commit()
@@ -169,7 +169,6 @@ bool SharedConnection::Reconnect() noexcept
             db_.close();
             if (!db_.open())
                 return false;
-            applySessionSettings();
             if (AfterReconnect)
                 AfterReconnect(*this);
             return true;

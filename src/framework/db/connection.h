@@ -38,10 +38,6 @@ public:
     void RollbackQuietly() noexcept;
     bool InTransaction() const { return inTransaction_; }
 
-    // How long a statement of the module waits for a row or table lock another session holds
-    // before it fails (SQLSTATE 55P03); set on every session the module works on.
-    static constexpr int LockTimeoutMs = 5000;
-
     // The server session is gone (its backend ended, the network or the server went away).
     bool SessionLost() const;
     // Opens a new session in place of a lost one: the host's connection is reopened with its
@@ -62,8 +58,6 @@ public:
     static QString ConnectionNameForOwnSession() { return QStringLiteral("Data_Base.own"); }
 
 private:
-    void applySessionSettings();
-
     QSqlDatabase db_;
     QStringList params_;
     bool bound_ = false;

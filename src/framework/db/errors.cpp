@@ -32,25 +32,28 @@ QString DatabaseError::technicalText() const
     return lines.join(QLatin1Char('\n'));
 }
 
-namespace {
-QString lostMessage(const DatabaseError& cause, bool reconnected)
+QString MensagemConexaoPerdida(bool reconnected)
 {
-    QString motivo = cause.serverText().trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
-    if (motivo.isEmpty())
-        motivo = QStringLiteral("o servidor não respondeu");
-    QString text = QStringLiteral("A conexão com o banco de dados foi perdida (%1). Nada foi gravado.").arg(motivo);
+    QString text = QStringLiteral("A conexão com o banco de dados foi perdida. Nada foi gravado.");
     text += reconnected
-        ? QStringLiteral(" A conexão foi restabelecida e os valores da tela foram mantidos: grave novamente.")
+        ? QStringLiteral(" A conexão foi restabelecida e os valores da tela foram mantidos: repita a operação.")
         : QStringLiteral(" Não foi possível reconectar agora; os valores da tela foram mantidos: "
-                         "verifique a rede e grave novamente.");
+                         "verifique a rede e repita a operação.");
     return text;
 }
-} // namespace
 
 ConnectionLostError::ConnectionLostError(const DatabaseError& cause, bool reconnected)
-    : DatabaseError(cause.sqlState(), lostMessage(cause, reconnected), cause.statement()),
-      reconnected_(reconnected)
+    : DatabaseError(cause.sqlState(), MensagemConexaoPerdida(reconnected), cause.statement()),
+      reconnected_(reconnected), cause_(cause.serverText().trimmed())
 {
+}
+
+QString ConnectionLostError::technicalText() const
+{
+    QString text = DatabaseError::technicalText();
+    if (!cause_.isEmpty())
+        text += QStringLiteral("\n\nCausa: ") + cause_;
+    return text;
 }
 
 bool IsConnectionLostState(const QString& sqlState)

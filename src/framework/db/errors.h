@@ -48,16 +48,20 @@ public:
 };
 
 // The server session ended under a statement (the backend was terminated, the network or the
-// server went away). `message()` says so in Portuguese with the cause, once; `reconnected`
-// tells whether a new session is already open.
+// server went away). `message()` says so in Portuguese, whole (MensagemConexaoPerdida); the
+// server's own words stay in the technical text. `reconnected` tells whether a new session is
+// already open.
 class ConnectionLostError : public DatabaseError {
 public:
     ConnectionLostError(const DatabaseError& cause, bool reconnected);
     bool reconnected() const { return reconnected_; }
+    QString technicalText() const override;
 
 private:
     bool reconnected_;
+    QString cause_;
 };
+QString MensagemConexaoPerdida(bool reconnected);
 
 // SQLSTATEs of a session that is gone: connection exceptions (class 08) and the ends of a
 // backend (administrator command, crash, server shutdown).

@@ -58,7 +58,26 @@ StatementResult execute(SharedConnection& connection, const QString& text, const
         bound.insert(name, v);
         values << v;
     }
-    return RunStatement(connection.Handle(), text, parsed, values, bound, spare);
+    // A session lost earlier, whose loss the user has been told of already, is opened again
+    // before the statement; inside a transaction its earlier statements are gone with it.
+    if (connection.SessionLost()) {
+        const DatabaseError perdida(QStringLiteral("08003"), QStringLiteral("a sessão com o servidor foi encerrada"),
+                                    text, bound);
+        if (connection.InTransaction())
+            throw ConnectionLostError(perdida, connection.Reconnect());
+        if (!connection.Reconnect())
+            throw ConnectionLostError(perdida, false);
+    }
+    try {
+        return RunStatement(connection.Handle(), text, parsed, values, bound, spare);
+    } catch (const DatabaseError& e) {
+        // The session ended under the statement (killed while the screen sat idle, or the
+        // server restarted): a new one is opened now, and the user is told once; what the
+        // user asked for runs again only when asked again.
+        if (IsConnectionLostState(e.sqlState()) || connection.SessionLost())
+            throw ConnectionLostError(e, connection.Reconnect());
+        throw;
+    }
 }
 
 } // namespace queryimpl

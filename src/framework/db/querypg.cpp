@@ -393,7 +393,7 @@ PGconn* libpqConnection(const QSqlDatabase& db)
     return *static_cast<PGconn* const*>(handle.data());
 }
 
-[[noreturn]] void raise(PGconn* conn, PGresult* res, const QString& text, const QVariantMap& bound)
+DatabaseError errorFrom(PGconn* conn, PGresult* res, const QString& text, const QVariantMap& bound)
 {
     QString state, message;
     if (res) {
@@ -405,7 +405,12 @@ PGconn* libpqConnection(const QSqlDatabase& db)
     // A session that died under the statement says so by its status, often without a state.
     if (PQstatus(conn) == CONNECTION_BAD && !IsConnectionLostState(state))
         state = QStringLiteral("08006");
-    throw DatabaseError(state, message, text, bound);
+    return DatabaseError(state, message, text, bound);
+}
+
+[[noreturn]] void raise(PGconn* conn, PGresult* res, const QString& text, const QVariantMap& bound)
+{
+    throw errorFrom(conn, res, text, bound);
 }
 
 // How long a statement may keep the thread before the wait lets the event loop run
@@ -501,6 +506,76 @@ PGresult* execWaiting(PGconn* conn, const QString& text, const ParsedStatement& 
     return kept;
 }
 
+// Runs a statement of the simple protocol (no parameters, several statements allowed).
+Result runSimple(PGconn* conn, const char* sql)
+{
+    return Result(execWaiting(conn, QString::fromLatin1(sql), ParsedStatement{}, {}, {}, {}));
+}
+
+bool accepted(const Result& res)
+{
+    const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+// A statement outside any transaction runs in one of its own, opened here with the module's
+// settings and ended right after it; inside a transaction (the module's opened them already)
+// only a literal's meaning is made sure of.
+class LocalSettings {
+public:
+    LocalSettings(PGconn* conn, const QString& text, const QVariantMap& bound) : conn_(conn)
+    {
+        const PGTransactionStatusType tx = PQtransactionStatus(conn);
+        if (tx == PQTRANS_IDLE) {
+            const QByteArray begin = QByteArrayLiteral("BEGIN; ") + ModuleLocalSettings();
+            Result res = runSimple(conn, begin.constData());
+            if (!accepted(res)) {
+                const DatabaseError failure = errorFrom(conn, res.get(), text, bound);
+                if (PQtransactionStatus(conn) == PQTRANS_INERROR || PQtransactionStatus(conn) == PQTRANS_INTRANS)
+                    runSimple(conn, "ROLLBACK");
+                throw failure;
+            }
+            own_ = true;
+        } else if (tx == PQTRANS_INTRANS) {
+            const char* scs = PQparameterStatus(conn, "standard_conforming_strings");
+            if (!scs || qstrcmp(scs, "on") != 0) {
+                Result res = runSimple(conn, "SET LOCAL standard_conforming_strings = on");
+                if (!accepted(res))
+                    raise(conn, res.get(), text, bound);
+            }
+        }
+    }
+    LocalSettings(const LocalSettings&) = delete;
+    LocalSettings& operator=(const LocalSettings&) = delete;
+    // Ends the statement's own transaction: rolled back after a failure (whose report is the
+    // statement's own).
+    void Abandon()
+    {
+        if (own_ && PQstatus(conn_) == CONNECTION_OK)
+            runSimple(conn_, "ROLLBACK");
+        own_ = false;
+    }
+    // Commits it after success; a commit the server refuses (a deferred check) raises.
+    void Commit(const QString& text, const QVariantMap& bound)
+    {
+        if (!own_)
+            return;
+        own_ = false;
+        Result res = runSimple(conn_, "COMMIT");
+        if (!accepted(res))
+            raise(conn_, res.get(), text, bound);
+    }
+    ~LocalSettings()
+    {
+        if (own_ && PQstatus(conn_) == CONNECTION_OK)
+            runSimple(conn_, "ROLLBACK");
+    }
+
+private:
+    PGconn* conn_;
+    bool own_ = false;
+};
+
 StatementResult runLibpq(PGconn* conn, const QString& text, const ParsedStatement& parsed,
                          const QVariantList& values, const QVariantMap& bound, int spare)
 {
@@ -514,6 +589,7 @@ StatementResult runLibpq(PGconn* conn, const QString& text, const ParsedStatemen
             PQclear(pending);
     }
 
+    LocalSettings settings(conn, text, bound);
     Result res;
     {
         const int n = parsed.names.isEmpty() ? 0 : int(values.size());
@@ -530,8 +606,13 @@ StatementResult runLibpq(PGconn* conn, const QString& text, const ParsedStatemen
         res.reset(execWaiting(conn, text, parsed, ptrs, lengths, formats));
     }
     const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
-        raise(conn, res.get(), text, bound);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
+        // The statement's own error, taken before the rollback changes the session's.
+        const DatabaseError failure = errorFrom(conn, res.get(), text, bound);
+        settings.Abandon();
+        throw failure;
+    }
+    settings.Commit(text, bound);
 
     StatementResult out;
     const char* affected = PQcmdTuples(res.get());
@@ -629,6 +710,11 @@ StatementResult RunStatement(QSqlDatabase db, const QString& text, const ParsedS
         throw DatabaseError(QStringLiteral("08003"), QStringLiteral("a sessão com o servidor foi encerrada"), text, bound);
     }
     return runQSqlQuery(db, text, parsed, values, bound, spare);
+}
+
+const char* ModuleLocalSettings()
+{
+    return "SET LOCAL lock_timeout = 5000; SET LOCAL jit = off; SET LOCAL standard_conforming_strings = on";
 }
 
 bool SessionBroken(const QSqlDatabase& db)

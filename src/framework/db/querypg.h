@@ -63,6 +63,13 @@ StatementResult RunStatement(QSqlDatabase db, const QString& text, const ParsedS
 // closed it).
 bool SessionBroken(const QSqlDatabase& db);
 
+// The settings every statement of the module runs under, for its own transaction only (SET
+// LOCAL), so the session it shares with the host keeps the host's: a wait for a lock another
+// session holds ends after 5 s (SQLSTATE 55P03) in a message instead of holding the screen; no
+// JIT compilation of short interactive statements; a backslash in a literal is a plain
+// character (the quoting of search and filter texts relies on it).
+const char* ModuleLocalSettings();
+
 // The same through QSqlQuery alone, the way any other driver runs (for comparing the two).
 StatementResult RunStatementWithQSqlQuery(QSqlDatabase db, const QString& text, const ParsedStatement& parsed,
                                           const QVariantList& values, const QVariantMap& bound, int spare = 0);

@@ -361,10 +361,12 @@ void TF_DetailGrid5::ApplyInTransaction(bool deleting, const std::function<void(
     if (!db.InTransaction())
         db.StartTransaction();
     try {
+        // First what the form declares to the server about the row (a record set may write the
+        // row as soon as it is posted), then the row.
+        GravarNaTransacao(deleting);
         change();
         MainTable->ApplyUpdates();
         OnCommit(deleting);
-        GravarNaTransacao(deleting);
         if (db.InTransaction())
             db.Commit();
     } catch (...) {

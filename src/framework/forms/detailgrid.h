@@ -98,7 +98,8 @@ public:
 
 protected:
     // The form's own statements of a save (false) or a delete (true): run in the same
-    // transaction, after the record set's changes and OnCommit, before the commit.
+    // transaction, before the record set's changes are posted and written, so that the server
+    // finds what they declare when the row is written.
     virtual void GravarNaTransacao(bool deleting) { (void)deleting; }
 
     bool event(QEvent* event) override;

@@ -128,8 +128,8 @@ check_upgrade() {
   su_psql -d "$db" -At <<'SQL' >/dev/null
 DO $$
 BEGIN
-  IF NOT has_column_privilege('zanto_user', 'zanto_pec.pesagem_origem_peso', 'peso', 'INSERT')
-     OR has_table_privilege('zanto_user', 'zanto_pec.pesagem_origem_peso', 'DELETE')
+  IF has_table_privilege('zanto_user', 'zanto_pec.pesagem_origem_peso', 'INSERT, UPDATE, DELETE')
+     OR NOT has_column_privilege('zanto_user', 'zanto_pec.pesagem_leitura_declarada', 'quadro', 'INSERT')
      OR NOT has_function_privilege('zanto_user', 'pkg_pesagem.peso_romaneio(numeric)', 'EXECUTE') THEN
     RAISE EXCEPTION 'zanto_user''s rights on the upgraded database are not the module''s';
   END IF;

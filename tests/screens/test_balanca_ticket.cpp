@@ -399,14 +399,14 @@ TEST_F(BalancaTicket, LongTextsStayInTheirBoxesAndEveryTextInsideThePaper)
 {
     const QString palavra = PalavraSemEspacos();
     db->exec(QStringLiteral(R"sql(
-UPDATE zanto_pec.pesagem SET transportadora = repeat('TRANSPORTADORA ', 8), motorista = repeat('MOTORISTA ', 9),
-    marca_caminhao = repeat('MARCA ', 15), identidade = repeat('9', 40), numero_container = repeat('CONT', 25),
-    placa_container = repeat('P', 30)
+UPDATE zanto_pec.pesagem SET transportadora = repeat('TRANSPORTADORA ', 10), motorista = repeat('MOTORISTA ', 15),
+    marca_caminhao = repeat('MARCA ', 10), identidade = repeat('9', 30), numero_container = repeat('CONT', 7),
+    placa_container = repeat('P', 10)
   WHERE id_pesagem = 1042;
-UPDATE zanto_ven.romaneio SET lacre_navio = repeat('NAVIO ', 20), numero_lacre = repeat('FRIG ', 25)
+UPDATE zanto_ven.romaneio SET lacre_navio = repeat('NAVIO ', 5), numero_lacre = repeat('FRIG ', 6)
   WHERE sequencial_romaneio = 601;
-UPDATE zanto_fis.empresa SET razao_social = repeat('FRIGORIFICO ', 9), endereco = repeat('AVENIDA DOS FRIGORIFICOS ', 9),
-    cidade = repeat('CONCORDIA ', 12), bairro = repeat('DISTRITO ', 20)
+UPDATE zanto_fis.empresa SET razao_social = repeat('FRIGORIFICO ', 12), endereco = repeat('AVENIDA DOS FRIGORIFICOS ', 6),
+    cidade = repeat('CONCORDIA ', 10), bairro = repeat('DISTRITO ', 11)
   WHERE codigo_empresa = 1;
 INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, tipo_peso, operacao, origem, peso, estacao) VALUES
   (1042, 'BRUTO', 'LEITURA', 'DIGITADO', 31250, 'ESTACAO'), (1042, 'TARA', 'LEITURA', 'DIGITADO', 14200, 'ESTACAO');

@@ -171,21 +171,28 @@ TEST(TicketTexto, OverflowingWeightIsPrintedWholeOverTheUnitLabel)
     EXPECT_EQ(page.at(10), QStringLiteral("Peso Bruto  10/03/2026 09:40:15  1.234.567,50g"));
 }
 
+namespace {
+
+// The golden files and the ticket each holds.
+struct Golden {
+    bool metodoC, cabecalho;
+    double bruto;
+    const char* file;
+};
+const Golden kGoldens[] = {
+    {false, false, 123456.5, "ticket-texto.escp"},
+    // The box is only shown with METODO_C: ticked without it changes nothing.
+    {false, true, 123456.5, "ticket-texto.escp"},
+    {true, false, 123456.5, "ticket-texto-metodo-c.escp"},
+    {true, true, 123456.5, "ticket-texto-metodo-c-cabecalho.escp"},
+    {false, false, 1234567.5, "ticket-texto-transbordo.escp"},
+};
+
+} // namespace
+
 TEST(TicketTexto, ExactEscPBytesOfBothVariants)
 {
-    const struct {
-        bool metodoC, cabecalho;
-        double bruto;
-        const char* file;
-    } cases[] = {
-        {false, false, 123456.5, "ticket-texto.escp"},
-        // The box is only shown with METODO_C: ticked without it changes nothing.
-        {false, true, 123456.5, "ticket-texto.escp"},
-        {true, false, 123456.5, "ticket-texto-metodo-c.escp"},
-        {true, true, 123456.5, "ticket-texto-metodo-c-cabecalho.escp"},
-        {false, false, 1234567.5, "ticket-texto-transbordo.escp"},
-    };
-    for (const auto& c : cases) {
+    for (const Golden& c : kGoldens) {
         TDadosTicketTexto d = dados();
         d.pesoBruto = c.bruto;
         EXPECT_EQ(ticket(d, opcoes(c.metodoC, c.cabecalho)).toHex(' '), golden(c.file).toHex(' ')) << c.file;
@@ -229,17 +236,7 @@ QStringList linhasNoPapel(const EscPDecoded& decoded, int lines)
 TEST(TicketTexto, GoldenFilesReadBackOnPaperWhereThePageSaysAt17Cpi)
 {
     const double coluna = EscPCharWidth(true);  // inches
-    const struct {
-        bool metodoC, cabecalho;
-        double bruto;
-        const char* file;
-    } cases[] = {
-        {false, false, 123456.5, "ticket-texto.escp"},
-        {true, false, 123456.5, "ticket-texto-metodo-c.escp"},
-        {true, true, 123456.5, "ticket-texto-metodo-c-cabecalho.escp"},
-        {false, false, 1234567.5, "ticket-texto-transbordo.escp"},
-    };
-    for (const auto& c : cases) {
+    for (const Golden& c : kGoldens) {
         SCOPED_TRACE(c.file);
         const EscPDecoded decoded = DecodeEscP(golden(c.file));
         EXPECT_TRUE(decoded.errors.isEmpty()) << decoded.errors.join(QStringLiteral("; ")).toStdString();

@@ -265,7 +265,7 @@ TEST(TicketTexto, GoldenFilesReadBackOnPaperWhereThePageSaysAt17Cpi)
         ASSERT_TRUE(numero);
         EXPECT_FALSE(numero->bold);
         EXPECT_NEAR(numero->x, 10 * coluna, 1e-9);
-        if (c.cabecalho) {
+        if (c.metodoC && c.cabecalho) {  // the company lines come only with METODO_C
             // The company's name at column 20: 19 columns of 17 cpi from the edge (1.11 in).
             const QVector<EscPRun> empresa = EscPRunsOnLine(decoded, 1, 7);
             ASSERT_FALSE(empresa.isEmpty());

@@ -1,14 +1,32 @@
 #include "screens/balancaticket.h"
 
+#include "framework/db/query.h"
+#include "weighing/maintable.h"
+
 #include <algorithm>
 
 namespace {
 
-// The first row of a query as the report's data.
+// The first row of a query as the report's data; the weights printed so that they agree.
 class PrimeiraLinha : public QueryReportData {
 public:
-    using QueryReportData::QueryReportData;
+    explicit PrimeiraLinha(const Query* query) : QueryReportData(query), query_(query) {}
     int RowCount() const override { return std::min(QueryReportData::RowCount(), 1); }
+    QString Text(int row, const QString& field, const QString& displayFormat) const override
+    {
+        auto valor = [&](const QString& campo) {
+            return query_->HasField(campo) ? query_->ValueAt(row, campo) : QVariant();
+        };
+        if (query_ && query_->HasField(field))
+            if (const std::optional<QString> peso = TextoPesoTicket(
+                    field, displayFormat, valor(MainTableField::PesoBruto), valor(MainTableField::Tara),
+                    valor(MainTableField::Liquido)))
+                return *peso;
+        return QueryReportData::Text(row, field, displayFormat);
+    }
+
+private:
+    const Query* query_;
 };
 
 double pontosParaUnidades(double pontos) { return pontos * ReportUnitsPerInch / 72.0; }
@@ -46,6 +64,8 @@ TTicketPagina::TTicketPagina(const QVector<ItemTicket>& itens)
             Logo = item;
             break;
         }
+        // A ticket's boxes are fixed: a text never runs over the next one.
+        item->keepInBox = true;
         item->fontSize = i.fonte;
         item->bold = i.negrito;
         item->alignment = i.alinhamento;

@@ -1,6 +1,11 @@
 #include "weighing/ticket.h"
 
+#include "framework/db/queryformat.h"
 #include "weighing/maintable.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
 
 using namespace MainTableField;
 
@@ -130,11 +135,13 @@ struct Tabela {
         t.alinhamento = Qt::AlignRight;
     }
     void logo(double top) { add(ItemTicket::Logo, QStringLiteral("Logo"), {}, 5.9, top, 40.7, 14.3); }
-    // "PESO DIGITADO" beside a weight typed by hand (the field is empty otherwise).
-    void marcaDigitado(const QString& nome, const QString& campo, double left, double top)
+    // "PESO DIGITADO" beside a weight typed by hand (the field is empty otherwise), ending
+    // at `right` at the most.
+    void marcaDigitado(const QString& nome, const QString& campo, double left, double top,
+                       double right = MargemPapel.right())
     {
-        ItemTicket& m = add(ItemTicket::Campo, nome, campo, left, top, 26.0, AlturaTexto10);
-        m.fonte = 8;
+        ItemTicket& m = add(ItemTicket::Campo, nome, campo, left, top, std::min(26.0, right - left), AlturaTexto10);
+        m.fonte = 7;
         m.negrito = true;
     }
     void observacao(double left, double top, double width, double height)
@@ -171,7 +178,7 @@ void linhasDePeso(Tabela& t, double topBruto, double topTara, double topLiquido,
                     FormatoDataHoraTicket);
         t.campo(QStringLiteral("Peso") + nome, l.peso, 133.4, l.top, 168.8 - 133.4, Qt::AlignHCenter, FormatoPesoTicket);
         if (!l.marca.isEmpty())
-            t.marcaDigitado(QStringLiteral("Marca") + nome, l.marca, 183.0, l.top);
+            t.marcaDigitado(QStringLiteral("Marca") + nome, l.marca, 182.8, l.top);
         if (l.data.isEmpty())
             t.moldura(QStringLiteral("Moldura") + nome, 116.2, 181.8, l.top - 2.1, l.top + 6.1);
         else
@@ -214,8 +221,8 @@ QVector<ItemTicket> LayoutTicketD()
     Tabela t;
     t.logo(0.3);
     t.titulo(8.5);
-    // Labels end 2 mm before the values, right-aligned.
-    const double rotulo = 1.0, valor = 59.3, largura = 80;
+    // Labels end 2 mm before the values, right-aligned, and start inside the paper's margin.
+    const double rotulo = MargemPapel.left(), valor = 59.3, largura = 80;
     const double larguraRotulo = valor - 2 - rotulo;
     auto linha = [&](const char* nome, const char* texto, const QString& campo, double top) {
         const QString n = QString::fromLatin1(nome);
@@ -260,9 +267,12 @@ QVector<ItemTicket> LayoutTicketD()
 QVector<ItemTicket> LayoutTicketC(bool taraNaEntrada)
 {
     Tabela t;
+    // Centred over 0-188.9 as designed, within the paper's margin: the same centre, and the
+    // block 2.1 mm lower so that the name's top keeps the margin too.
+    const double centro = 188.9 / 2, meiaLargura = centro - MargemPapel.left(), abaixo = MargemPapel.top() - 2.9;
     auto empresa = [&](const char* nome, double top, double fonte, bool negrito) {
-        ItemTicket& i = t.add(ItemTicket::Rotulo, QString::fromLatin1(nome), {}, 0, top, 188.9,
-                              fonte > 10 ? 6.5 : AlturaTexto10);
+        ItemTicket& i = t.add(ItemTicket::Rotulo, QString::fromLatin1(nome), {}, centro - meiaLargura, top + abaixo,
+                              2 * meiaLargura, fonte > 10 ? 6.5 : AlturaTexto10);
         i.fonte = fonte;
         i.negrito = negrito;
         i.alinhamento = Qt::AlignHCenter;
@@ -272,7 +282,7 @@ QVector<ItemTicket> LayoutTicketC(bool taraNaEntrada)
     empresa("Cidade", 13.5, 10, false);
     empresa("Bairro", 18.0, 10, false);
 
-    const double rotulo = 2.0, valor = 31.0;
+    const double rotulo = MargemPapel.left(), valor = 31.0;
     auto par = [&](const char* nome, const char* texto, const QString& campo, double left, double leftValor,
                    double top, double largura, const QString& formato = {}) {
         const QString n = QString::fromLatin1(nome);
@@ -324,4 +334,59 @@ QVector<ItemTicket> LayoutTicketC(bool taraNaEntrada)
     t.linha(QStringLiteral("LinhaBalanca"), 116.4, 148.4, 163.8, 148.4, 0.75);
     t.rotulo(QStringLiteral("RotuloBalanca"), QStringLiteral("BALANÇA"), 116.4, 149.2, 163.8 - 116.4, Qt::AlignHCenter);
     return t.itens;
+}
+
+namespace {
+
+// True when `valor` has no more than `decimais` decimals (as far as a double tells).
+bool temDecimais(double valor, int decimais)
+{
+    const double escalado = std::fabs(valor) * std::pow(10.0, decimais);
+    const double ulp = std::nextafter(escalado, HUGE_VAL) - escalado;
+    return std::fabs(escalado - std::round(escalado)) <= 4 * ulp;
+}
+
+double arredondado(double valor, int decimais)
+{
+    const double escala = std::pow(10.0, decimais);
+    return std::round(valor * escala) / escala;  // std::round: half away from zero
+}
+
+QString mascaraDePeso(int decimais)
+{
+    return decimais > 0 ? QStringLiteral("#,0.") + QString(decimais, QLatin1Char('0')) : QStringLiteral("#,0");
+}
+
+} // namespace
+
+PesosTicket PesosConferidos(double bruto, double tara, double liquido, int minDecimais, int maxDecimais)
+{
+    PesosTicket p;
+    p.decimais = std::max(minDecimais, 0);
+    while (p.decimais < maxDecimais
+           && !(temDecimais(bruto, p.decimais) && temDecimais(tara, p.decimais) && temDecimais(liquido, p.decimais)))
+        ++p.decimais;
+    p.bruto = arredondado(bruto, p.decimais);
+    p.tara = arredondado(tara, p.decimais);
+    p.liquido = arredondado(liquido, p.decimais);
+    // The record's net is its gross minus its tare (but for a double's last bits): the printed
+    // net is then the printed difference.
+    const double folga = 1e-9 * std::max({1.0, std::fabs(bruto), std::fabs(tara)});
+    if (std::fabs(liquido - (bruto - tara)) <= folga)
+        p.liquido = arredondado(p.bruto - p.tara, p.decimais);
+    return p;
+}
+
+std::optional<QString> TextoPesoTicket(const QString& campo, const QString& formato, const QVariant& bruto,
+                                       const QVariant& tara, const QVariant& liquido, const QLocale& locale)
+{
+    const QVariant* valor = campo == PesoBruto ? &bruto : campo == Tara ? &tara : campo == Liquido ? &liquido : nullptr;
+    if (!valor || (formato != FormatoPesoTicket && formato != FormatoPesoLayoutC))
+        return std::nullopt;
+    if (valor->isNull() || !valor->isValid())
+        return QString();
+    const PesosTicket p = PesosConferidos(bruto.toDouble(), tara.toDouble(), liquido.toDouble(),
+                                          formato == FormatoPesoLayoutC ? 2 : 0);
+    const double impresso = valor == &bruto ? p.bruto : valor == &tara ? p.tara : p.liquido;
+    return FormatFloat(mascaraDePeso(p.decimais), impresso, locale);
 }

@@ -79,6 +79,7 @@ void CabecalhoTicketTexto(TextPrinter& p, bool metodoC)
 void MontarTicketTexto(TextPrinter& p, const TDadosTicketTexto& d, const TOpcoesTicketTexto& o)
 {
     p.SetLinesPerPage(LinhasTicketTexto);
+    p.SetDefaultAttributes(Normal);
     if (!p.NewPageEvent)
         p.NewPageEvent = [metodoC = o.metodoC](TextPrinter& printer) { CabecalhoTicketTexto(printer, metodoC); };
     if (o.metodoC && o.cabecalho) {
@@ -92,15 +93,18 @@ void MontarTicketTexto(TextPrinter& p, const TDadosTicketTexto& d, const TOpcoes
     p.Write(l + 1, 11, d.categoria, Normal);
     p.Write(l + 2, 11, d.placa, Normal);
     p.Write(l + 2, 31, d.ufPlaca, Normal);
+    // Two decimals, as the layout has them, and figures that agree with each other.
+    const PesosTicket pesos = PesosConferidos(d.pesoBruto, d.tara, d.liquido, 2, 2);
     p.Write(l + 6, 13, dataHora(d.dataPesoBruto), Normal);
-    p.Write(l + 6, 34, PesoTicketTexto(d.pesoBruto, o.locale), Normal);
+    p.Write(l + 6, 34, PesoTicketTexto(pesos.bruto, o.locale), Normal);
     p.Write(l + 8, 13, dataHora(d.dataTara), Normal);
-    p.Write(l + 8, 34, PesoTicketTexto(d.tara, o.locale), Normal);
+    p.Write(l + 8, 34, PesoTicketTexto(pesos.tara, o.locale), Normal);
+    // After the unit, which stays readable.
     if (d.brutoDigitado)
-        p.Write(l + 6, 45, TextoPesoDigitado, Negrito);
+        p.Write(l + 6, ColunaPesoDigitado, TextoPesoDigitado, Negrito);
     if (d.taraDigitada)
-        p.Write(l + 8, 45, TextoPesoDigitado, Negrito);
-    p.Write(l + 10, 34, PesoTicketTexto(d.liquido, o.locale), o.metodoC ? Negrito : Normal);
+        p.Write(l + 8, ColunaPesoDigitado, TextoPesoDigitado, Negrito);
+    p.Write(l + 10, 34, PesoTicketTexto(pesos.liquido, o.locale), o.metodoC ? Negrito : Normal);
     const QStringList fatias = FatiasObservacao(d.observacao);
     const int obs = o.metodoC ? 26 : 19;
     for (int i = 0; i < 3; ++i)

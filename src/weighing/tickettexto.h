@@ -13,6 +13,8 @@ class Query;
 class TextPrinter;
 
 constexpr int LinhasTicketTexto = 36;
+// "PESO DIGITADO" beside a typed weight: after its "Kg" (column 45) and a blank.
+constexpr int ColunaPesoDigitado = 48;
 
 struct TDadosTicketTexto {
     QString numeroPesagem;

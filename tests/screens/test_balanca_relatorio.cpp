@@ -195,3 +195,63 @@ TEST_F(BalancaRelatorio, LongObservationWrapsInItsColumnAndTheLineGrows)
     ASSERT_TRUE(rodape);
     EXPECT_GT(rodape->yMin, fim->yMax);
 }
+
+namespace {
+bool doRodape(const PdfWord& w, double topoRodape)
+{
+    return w.yMin >= topoRodape - 0.5;
+}
+} // namespace
+
+// An observation taller than a page (3 850 characters in the 20 mm column) goes on under the
+// next pages' headers to its last sentence, and a word of 480 characters without blanks
+// breaks inside the column: every word of both is printed, none over the footer or over
+// another word.
+TEST_F(BalancaRelatorio, AnObservationTallerThanAPageGoesOnOnTheNextPagesAndNothingRunsOverTheFooter)
+{
+    const QString palavra = PalavraSemEspacos();
+    const QString frases = SetentaFrases();
+    db->exec(QStringLiteral("UPDATE zanto_pec.pesagem SET observacao = '%1' WHERE id_pesagem = 501;"
+                            "UPDATE zanto_pec.pesagem SET observacao = '%2' WHERE id_pesagem = 502")
+                 .arg(frases, palavra));
+    auto list = lista(10, 1);
+    TF_BalancaRelatorio relatorio(*list);
+    QStringList pages;
+    const QVector<PdfWord> words = pdf(relatorio, &pages);
+    ASSERT_GE(pages.size(), 3);
+    const ReportItem* coluna = relatorio.Item(QStringLiteral("dbObservacao"));
+    const double left = UnitsToPoints(MmToUnits(10) + coluna->left);
+    const double right = left + UnitsToPoints(coluna->width);
+    const double topoRodape =
+        UnitsToPoints(relatorio.PageHeight() - MmToUnits(relatorio.marginBottom) - relatorio.QRBand4->height);
+
+    QStringList observacoes;
+    for (const PdfWord& w : words) {
+        if (w.xMin < left - 1 || w.xMax > right + 1 || doRodape(w, topoRodape) || w.yMin < UnitsToPoints(MmToUnits(10) + 162))
+            continue;
+        observacoes << w.text;
+    }
+    // The list's order: 502 (the word) first, then 501 (the sentences), each whole.
+    const QString lido = observacoes.join(QLatin1Char(' '));
+    EXPECT_TRUE(lido.startsWith(QStringLiteral("SEM_"))) << lido.left(60).toStdString();
+    EXPECT_TRUE(lido.contains(frases)) << lido.right(200).toStdString();
+    EXPECT_TRUE(QString(lido).remove(QLatin1Char(' ')).contains(palavra));
+
+    for (int p = 1; p <= pages.size(); ++p) {
+        EXPECT_TRUE(FindWord(words, QStringLiteral("Observação"), p)) << p;  // the column header on every page
+        EXPECT_TRUE(FindWord(words, QStringLiteral("Página:"), p)) << p;
+    }
+    ExpectNoWordOverAnother(words);
+    for (const PdfWord& w : words)
+        if (!doRodape(w, topoRodape)) {
+            EXPECT_LE(w.yMax, topoRodape + 0.5) << w.text.toStdString() << " on page " << w.page;
+        }
+    // In the document: no row's box overlaps the footer's.
+    const ReportDocument doc = relatorio.Build();
+    const double rodape = relatorio.PageHeight() - MmToUnits(relatorio.marginBottom) - relatorio.QRBand4->height;
+    for (int p = 0; p < doc.PageCount(); ++p)
+        for (const ReportStep& s : doc.pages[size_t(p)].steps)
+            if (s.kind == ReportStep::Text && s.rect.top() < rodape) {
+                EXPECT_LE(s.rect.bottom(), rodape + 0.01) << s.text.left(30).toStdString() << " on page " << p + 1;
+            }
+}

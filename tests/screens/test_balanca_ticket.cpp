@@ -248,20 +248,22 @@ TEST_F(BalancaTicket, LayoutCEveryItemAtItsPlaceAndTheEntryLineTakesTheFirstWeig
 {
     const QString dia = hoje();
     const QByteArray diaUtf8 = dia.toUtf8();
+    // The company's lines centred as designed, 2.1 mm lower and the labels at 5 mm instead
+    // of 2 mm: every text keeps 5 mm from the paper's edges.
     const QList<Esperado> fixos{
-        {"FRIGORIFICO VALE VERDE", 'C', 188.9 / 2, 2.9},
-        {"RODOVIA SC-283 KM12", 'C', 188.9 / 2, 9.0},
-        {"CONCORDIA - SC / 4934410000", 'C', 188.9 / 2, 13.5},
-        {"DISTRITO INDUSTRIAL", 'C', 188.9 / 2, 18.0},
-        {"FORNECEDOR", 'L', 2.0, 35.5},   {"TRANSPORTES SUL", 'L', 31.0, 35.5},
+        {"FRIGORIFICO VALE VERDE", 'C', 188.9 / 2, 5.0},
+        {"RODOVIA SC-283 KM12", 'C', 188.9 / 2, 11.1},
+        {"CONCORDIA - SC / 4934410000", 'C', 188.9 / 2, 15.6},
+        {"DISTRITO INDUSTRIAL", 'C', 188.9 / 2, 20.1},
+        {"FORNECEDOR", 'L', 5.0, 35.5},   {"TRANSPORTES SUL", 'L', 31.0, 35.5},
         {"DATA", 'L', 108.0, 35.5},       {diaUtf8.constData(), 'L', 120.0, 35.5},
-        {"PRODUTO", 'L', 2.0, 41.0},      {"EXPEDICAO", 'L', 31.0, 41.0},
+        {"PRODUTO", 'L', 5.0, 41.0},      {"EXPEDICAO", 'L', 31.0, 41.0},
         {"Nº PESAGEM", 'L', 95.5, 41.0},
-        {"MOTORISTA", 'L', 2.0, 46.6},    {"PLACA", 'L', 105.6, 46.6},
-        {"OPERADOR", 'L', 2.0, 52.1},     {"operador", 'L', 31.0, 52.1},
-        {"PESO ENTRADA", 'L', 2.0, 66.1}, {"PESO SAIDA", 'L', 2.0, 72.0},
-        {"PESO BRUTO", 'L', 2.0, 87.8},   {"TARA", 'L', 2.0, 93.7}, {"LIQUIDO", 'L', 2.0, 99.2},
-        {"OBSERVAÇÕES", 'L', 2.0, 108.5}, {"BALANÇA", 'C', (116.4 + 163.8) / 2, 149.2},
+        {"MOTORISTA", 'L', 5.0, 46.6},    {"PLACA", 'L', 105.6, 46.6},
+        {"OPERADOR", 'L', 5.0, 52.1},     {"operador", 'L', 31.0, 52.1},
+        {"PESO ENTRADA", 'L', 5.0, 66.1}, {"PESO SAIDA", 'L', 5.0, 72.0},
+        {"PESO BRUTO", 'L', 5.0, 87.8},   {"TARA", 'L', 5.0, 93.7}, {"LIQUIDO", 'L', 5.0, 99.2},
+        {"OBSERVAÇÕES", 'L', 5.0, 108.5}, {"BALANÇA", 'C', (116.4 + 163.8) / 2, 149.2},
     };
     const struct {
         int numero;
@@ -293,7 +295,7 @@ TEST_F(BalancaTicket, LayoutCEveryItemAtItsPlaceAndTheEntryLineTakesTheFirstWeig
         EXPECT_EQ(kgs, 5);
     }
     auto list = lista(1042);
-    conferir(palavras(*list->TicketPagina(LayoutTicket::C)), {{"LACRES CONFERIDOS", 'L', 2.0, 113.0}});
+    conferir(palavras(*list->TicketPagina(LayoutTicket::C)), {{"LACRES CONFERIDOS", 'L', 5.0, 113.0}});
 }
 
 TEST_F(BalancaTicket, PageLayoutsShowInThePreviewAndTheLogoIsFetchedOncePerList)
@@ -373,4 +375,130 @@ TEST_F(BalancaTicket, AnErrorWhileFillingReachesTheErrorDialogWithoutAPreview)
     EXPECT_TRUE(modal.shown().isEmpty());
     ASSERT_EQ(errors.errors.size(), 1);
     EXPECT_TRUE(errors.errors[0].contains(QLatin1String("lacre_navio"))) << errors.errors[0].toStdString();
+}
+
+namespace {
+
+// The paper (A4) and the 5 mm every text keeps from its edges, in points.
+constexpr double A4LarguraPt = 595.28, A4AlturaPt = 841.89, MargemPt = 5 / MmPorPonto;
+
+struct Caixa {
+    LayoutTicket layout;
+    const char* nome;
+    double left, top, width, height;  // mm: the layout's observation box
+    const char* abaixo;               // the text printed under the box
+};
+
+} // namespace
+
+// Every field long, the observation 3 850 characters (then one word of 480 without blanks),
+// the company's address long, both weights typed: on each page layout the observation is cut
+// at its box with "…", no word is drawn over another, and every text keeps 5 mm from the
+// paper's edges.
+TEST_F(BalancaTicket, LongTextsStayInTheirBoxesAndEveryTextInsideThePaper)
+{
+    const QString palavra = PalavraSemEspacos();
+    db->exec(QStringLiteral(R"sql(
+UPDATE zanto_pec.pesagem SET transportadora = repeat('TRANSPORTADORA ', 10), motorista = repeat('MOTORISTA ', 15),
+    marca_caminhao = repeat('MARCA ', 10), identidade = repeat('9', 30), numero_container = repeat('CONT', 7),
+    placa_container = repeat('P', 10)
+  WHERE id_pesagem = 1042;
+UPDATE zanto_ven.romaneio SET lacre_navio = repeat('NAVIO ', 5), numero_lacre = repeat('FRIG ', 6)
+  WHERE sequencial_romaneio = 601;
+UPDATE zanto_fis.empresa SET razao_social = repeat('FRIGORIFICO ', 12), endereco = repeat('AVENIDA DOS FRIGORIFICOS ', 6),
+    cidade = repeat('CONCORDIA ', 10), bairro = repeat('DISTRITO ', 11)
+  WHERE codigo_empresa = 1;
+INSERT INTO zanto_pec.pesagem_origem_peso (id_pesagem, tipo_peso, operacao, origem, peso, estacao) VALUES
+  (1042, 'BRUTO', 'LEITURA', 'DIGITADO', 31250, 'ESTACAO'), (1042, 'TARA', 'LEITURA', 'DIGITADO', 14200, 'ESTACAO');
+)sql"));
+    const Caixa caixas[] = {
+        {LayoutTicket::B, "B", 5.9, 140.2, 175.9, 23.5, nullptr},
+        {LayoutTicket::D, "D", 5.9, 118.0, 175.9, 10.3, "FIRMA"},
+        {LayoutTicket::C, "C", 5.0, 113.0, 175.9, 21.2, "BALANÇA"},
+    };
+    for (const QString& observacao : {SetentaFrases(), palavra}) {
+        db->exec(QStringLiteral("UPDATE zanto_pec.pesagem SET observacao = '%1' WHERE id_pesagem = 1042").arg(observacao));
+        for (const Caixa& c : caixas) {
+            SCOPED_TRACE(testing::Message() << "layout " << c.nome << ", observation of " << observacao.left(3).toStdString());
+            auto list = lista(1042);
+            const QVector<PdfWord> words = palavras(*list->TicketPagina(c.layout));
+            ASSERT_TRUE(FindWord(words, QStringLiteral("DIGITADO")));
+            ExpectNoWordOverAnother(words);
+            for (const PdfWord& a : words) {
+                EXPECT_GE(a.xMin, MargemPt - 0.1) << a.text.toStdString();
+                EXPECT_LE(a.xMax, A4LarguraPt - MargemPt + 0.1) << a.text.toStdString();
+                EXPECT_GE(a.yMin, MargemPt - 0.1) << a.text.toStdString();
+                EXPECT_LE(a.yMax, A4AlturaPt - MargemPt + 0.1) << a.text.toStdString();
+            }
+            // The observation: inside its box, the last word shown ends in "…".
+            const double top = c.top / MmPorPonto, bottom = (c.top + c.height) / MmPorPonto;
+            const PdfWord* ultima = nullptr;
+            int dentro = 0;
+            for (const PdfWord& w : words) {
+                if (w.yMin < top - 0.5 || w.yMin > bottom)
+                    continue;
+                ++dentro;
+                EXPECT_LE(w.yMax, bottom + 0.5) << w.text.toStdString();
+                EXPECT_GE(w.xMin, c.left / MmPorPonto - 0.5) << w.text.toStdString();
+                EXPECT_LE(w.xMax, (c.left + c.width) / MmPorPonto + 0.5) << w.text.toStdString();
+                if (!ultima || w.yMin > ultima->yMin + 1 || (std::fabs(w.yMin - ultima->yMin) <= 1 && w.xMin > ultima->xMin))
+                    ultima = &w;
+            }
+            EXPECT_GE(dentro, 2);
+            ASSERT_TRUE(ultima);
+            EXPECT_TRUE(ultima->text.endsWith(QChar(0x2026))) << ultima->text.toStdString();
+            if (c.abaixo) {
+                const PdfWord* abaixo = FindWord(words, QString::fromUtf8(c.abaixo));
+                ASSERT_TRUE(abaixo);
+                EXPECT_GT(abaixo->yMin, ultima->yMax);
+            }
+        }
+    }
+    // The stored text is whole.
+    EXPECT_EQ(db->value(QStringLiteral("SELECT length(observacao) FROM zanto_pec.pesagem WHERE id_pesagem = 1042")).toInt(),
+              480);
+}
+
+// Gross - tare = net on every ticket, as printed: layouts B and D print the decimals the
+// weights have (no longer rounded each to a whole kilogram), C at least two, the text layout
+// two with the net the printed difference.
+TEST_F(BalancaTicket, PrintedFiguresAgreeOnEveryLayout)
+{
+    const struct {
+        const char *bruto, *tara, *liquido;  // as stored
+        const char *b[3], *c[3], *texto[3];  // printed gross, tare, net
+    } cases[] = {
+        {"31250.5", "14200.25", "17050.25",
+         {"31.250,50", "14.200,25", "17.050,25"}, {"31.250,50", "14.200,25", "17.050,25"},
+         {"31.250,50", "14.200,25", "17.050,25"}},
+        {"1000.125", "0.5", "999.625",
+         {"1.000,125", "0,500", "999,625"}, {"1.000,125", "0,500", "999,625"}, {"1.000,13", "0,50", "999,63"}},
+        {"31250", "14200", "17050", {"31.250", "14.200", "17.050"}, {"31.250,00", "14.200,00", "17.050,00"},
+         {"31.250,00", "14.200,00", "17.050,00"}},
+    };
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    auto numero = [&](const char* texto) { return brasil.toDouble(QString::fromLatin1(texto)); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bruto);
+        db->exec(QStringLiteral("UPDATE zanto_pec.pesagem SET peso_bruto = %1, tara = %2, peso_liquido = %3 "
+                                "WHERE id_pesagem = 1042")
+                     .arg(QLatin1String(c.bruto), QLatin1String(c.tara), QLatin1String(c.liquido)));
+        for (const auto* printed : {c.b, c.c, c.texto})
+            EXPECT_NEAR(numero(printed[0]) - numero(printed[1]), numero(printed[2]), 1e-9) << printed[0];
+        auto list = lista(1042);
+        const double centro = (133.4 + 168.8) / 2;
+        conferir(palavras(*list->TicketPagina(LayoutTicket::B)),
+                 {{c.b[0], 'C', centro, 87.3}, {c.b[1], 'C', centro, 103.7}, {c.b[2], 'C', centro, 120.1}});
+        conferir(palavras(*list->TicketPagina(LayoutTicket::D)),
+                 {{c.b[0], 'C', centro, 86.3}, {c.b[1], 'C', centro, 96.3}, {c.b[2], 'C', centro, 106.6}});
+        conferir(palavras(*list->TicketPagina(LayoutTicket::C)),
+                 {{c.c[0], 'R', 57.7, 87.8}, {c.c[1], 'R', 57.7, 93.7}, {c.c[2], 'R', 57.7, 99.2}});
+        const QStringList texto = QString::fromLatin1(list->TicketTexto()).split(QStringLiteral("\r\n"));
+        const QString bruto = texto.filter(QStringLiteral("Peso Bruto")).value(0);
+        const QString tara = texto.filter(QStringLiteral("Tara")).value(0);
+        const QString liquido = texto.filter(QStringLiteral("Liquido")).value(0);
+        EXPECT_TRUE(bruto.contains(QLatin1String(c.texto[0]))) << bruto.toStdString();
+        EXPECT_TRUE(tara.contains(QLatin1String(c.texto[1]))) << tara.toStdString();
+        EXPECT_TRUE(liquido.contains(QLatin1String(c.texto[2]))) << liquido.toStdString();
+    }
 }

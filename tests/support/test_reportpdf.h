@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 // The text of every page, laid out (`pdftotext -layout`); pages split at form feeds.
@@ -85,3 +86,42 @@ public:
 private:
     QStringList texts_;
 };
+
+// True when two words on the same page cover each other by more than a hair (0.3 pt each way).
+inline bool WordsOverlap(const PdfWord& a, const PdfWord& b)
+{
+    if (a.page != b.page)
+        return false;
+    const double dx = std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin);
+    const double dy = std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin);
+    return dx > 0.3 && dy > 0.3;
+}
+
+// Fails for every pair of words drawn over each other.
+inline void ExpectNoWordOverAnother(const QVector<PdfWord>& words)
+{
+    for (int i = 0; i < words.size(); ++i)
+        for (int j = i + 1; j < words.size() && words[j].page == words[i].page; ++j)
+            EXPECT_FALSE(WordsOverlap(words[i], words[j]))
+                << words[i].text.toStdString() << " and " << words[j].text.toStdString() << " overlap on page "
+                << words[i].page;
+}
+
+// Texts too long for their place: 70 numbered sentences of 55 characters (3 850 in all), and
+// one word of 480 characters without a blank.
+inline QString SetentaFrases()
+{
+    QStringList frases;
+    for (int i = 1; i <= 70; ++i)
+        frases << QStringLiteral("F%1 lacres conferido na doca com o motorista presente.").arg(i, 2, 10, QLatin1Char('0'));
+    return frases.join(QLatin1Char(' '));
+}
+
+inline QString PalavraSemEspacos()
+{
+    QString palavra;
+    while (palavra.size() < 480)
+        palavra += QStringLiteral("SEM_ESPACOS_");
+    palavra.truncate(480);
+    return palavra;
+}

@@ -4,9 +4,12 @@
 #include "session/datamodule.h"
 
 #include <QCoreApplication>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <libpq-fe.h>
 
 namespace {
 QString env(const char* name, const char* fallback)
@@ -84,11 +87,45 @@ QSqlDatabase TestDatabase::connectAs(const QString& user, const QString& passwor
     return openAs(connectionName_ + QStringLiteral(".") + connectionName, name_, user, password);
 }
 
+namespace {
+PGconn* libpqOf(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.data());
+}
+} // namespace
+
 void TestDatabase::exec(const QString& sql) const
 {
-    QSqlQuery q(connection());
-    if (!q.exec(sql))
-        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    // QPSQL looks at the first result of a batch only: a later statement that fails rolls the
+    // whole batch back and says nothing. Each statement's result is read here, numbered as the
+    // server runs them, and the first failure fails the test with the server's own message.
+    PGconn* conn = libpqOf(connection());
+    if (!conn) {
+        ADD_FAILURE() << "no PostgreSQL session for " << name_.toStdString();
+        return;
+    }
+    if (!PQsendQuery(conn, sql.toUtf8().constData())) {
+        ADD_FAILURE() << sql.toStdString() << ": " << PQerrorMessage(conn);
+        return;
+    }
+    int statement = 0;
+    QString failure;
+    while (PGresult* result = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(result);
+        ++statement;
+        if (failure.isEmpty() && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK
+            && status != PGRES_EMPTY_QUERY)
+            failure = QStringLiteral("statement %1 of the batch failed (the batch was rolled back): %2")
+                          .arg(statement)
+                          .arg(QString::fromUtf8(PQresultErrorMessage(result)).trimmed());
+        PQclear(result);
+    }
+    if (!failure.isEmpty())
+        ADD_FAILURE() << failure.toStdString() << "\n" << sql.toStdString();
 }
 
 QVariant TestDatabase::value(const QString& sql) const

@@ -24,7 +24,8 @@ public:
     // A new connection to the same database as another login role (password checked).
     QSqlDatabase connectAs(const QString& user, const QString& password,
                            const QString& connectionName) const;
-    // Runs statements on the superuser connection; fails the test on an error.
+    // Runs statements on the superuser connection; a statement that fails fails the test with
+    // its number in the batch and the server's message.
     void exec(const QString& sql) const;
     // Reads one value on the superuser connection.
     QVariant value(const QString& sql) const;

@@ -670,16 +670,32 @@ QString Query::DisplayText(int row, const QString& field) const
 
 QString Query::DisplayText(int row, int field) const
 {
+    if (field < 0 || field >= int(d->fields.size()))
+        return QString();
+    return FormattedText(row, field, d->displayFormats.value(d->fields[field].key));
+}
+
+QString Query::FormattedText(int row, int field, const QString& format) const
+{
     const QVariant v = ValueAt(row, field);
     if (isNull(v))
         return QString();
-    const QString format = d->displayFormats.value(d->fields[field].key);
     if (format.isEmpty())
         return DefaultDisplayText(v);
     switch (d->fields[field].kind) {
     case FieldKind::Integer:
-    case FieldKind::Float:
+    case FieldKind::Float: {
+        // Exact values are formatted from their digits: a double has 15 to 17 of them and
+        // would make up the rest of a bigint or a long numeric.
+        const int type = v.metaType().id();
+        if (type == QMetaType::LongLong || type == QMetaType::ULongLong)
+            return FormatDecimalText(format, v.toString());
+        const Row& r = d->rows[size_t(row)];
+        QString exact;
+        if (r.raw >= 0 && d->source && d->source->DecimalText(r.raw, field, exact))
+            return FormatDecimalText(format, exact);
         return FormatFloat(format, v.toDouble());
+    }
     case FieldKind::DateTime:
         // A date is its midnight, also on a day whose midnight the local clock skipped.
         return FormatDateTime(format, v.metaType().id() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))

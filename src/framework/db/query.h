@@ -100,6 +100,9 @@ public:
     QString DisplayText(const QString& field) const;           // current row
     QString DisplayText(int row, const QString& field) const;
     QString DisplayText(int row, int field) const;
+    // A value shown with a display format (or as it is without one); bigints and numerics
+    // keep every digit they have.
+    QString FormattedText(int row, int field, const QString& format) const;
 
     // --- editing
     State GetState() const;

@@ -1,7 +1,9 @@
 #include "framework/db/queryformat.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -52,7 +54,14 @@ QString literal(QStringView piece)
     return out;
 }
 
-QString formatSection(const QString& section, double value, const QLocale& locale, bool withSign)
+// A number to format: its sign, and its digits rounded half away from zero at a number of
+// decimals ("1234.50", no sign; "0" when it rounds to nothing).
+struct Rounding {
+    bool negative = false;
+    std::function<QString(int decimals)> digits;
+};
+
+QString formatSection(const QString& section, const Rounding& value, const QLocale& locale, bool withSign)
 {
     // The placeholder run: from the first to the last placeholder outside quotes.
     qsizetype first = -1, last = -1;
@@ -74,8 +83,7 @@ QString formatSection(const QString& section, double value, const QLocale& local
             last = i;
         }
     }
-    QString sign = withSign && value < 0 ? locale.negativeSign() : QString();
-    const double magnitude = std::fabs(value);
+    QString sign = withSign && value.negative ? locale.negativeSign() : QString();
     if (first < 0) // no digits at all: the mask is all literal
         return sign + literal(section);
 
@@ -92,9 +100,8 @@ QString formatSection(const QString& section, double value, const QLocale& local
     const int maxDec = minDec + int(decPart.count(u'#'));
 
     // Round half away from zero at the last decimal shown.
-    const double scale = std::pow(10.0, maxDec);
-    const double rounded = std::round(magnitude * scale) / scale;
-    QString digits = QString::number(rounded, 'f', maxDec);
+    const QString digits = value.digits(maxDec);
+    const bool zero = std::all_of(digits.begin(), digits.end(), [](QChar c) { return c == u'0' || c == u'.'; });
     QString whole = digits, fraction;
     if (const qsizetype dot = digits.indexOf(u'.'); dot >= 0) {
         whole = digits.left(dot);
@@ -111,12 +118,50 @@ QString formatSection(const QString& section, double value, const QLocale& local
         for (qsizetype pos = whole.size() - 3; pos > 0; pos -= 3)
             whole.insert(pos, sep);
     }
-    if (rounded == 0)
+    if (zero)
         sign.clear();
     QString out = sign + prefix + whole;
     if (!fraction.isEmpty())
         out += locale.decimalPoint() + fraction;
     return out + suffix;
+}
+
+// The section of the mask for the value ("pos;neg;zero") and the number in it.
+QString formatNumber(const QString& mask, const Rounding& value, bool zero, const QLocale& locale)
+{
+    const QStringList parts = sections(mask);
+    if (value.negative && !zero && parts.size() > 1 && !parts.at(1).isEmpty())
+        return formatSection(parts.at(1), value, locale, false);
+    if (zero && parts.size() > 2 && !parts.at(2).isEmpty())
+        return formatSection(parts.at(2), value, locale, false);
+    return formatSection(parts.at(0), value, locale, true);
+}
+
+// The digits of a decimal text ("-12345.678", "9223372036854775807", "1.5e-07") rounded half
+// away from zero at `decimals`, each digit the text's own.
+QString roundDecimal(const QString& whole, const QString& fraction, int decimals)
+{
+    QString kept = whole + fraction.left(decimals);
+    if (fraction.size() < decimals)
+        kept += QString(decimals - fraction.size(), u'0');
+    if (fraction.size() > decimals && fraction.at(decimals) >= u'5') {
+        qsizetype i = kept.size() - 1;
+        for (; i >= 0 && kept.at(i) == u'9'; --i)
+            kept[i] = u'0';
+        if (i >= 0)
+            kept[i] = QChar(kept.at(i).unicode() + 1);
+        else
+            kept.prepend(u'1');
+    }
+    const qsizetype wholeDigits = kept.size() - decimals;
+    QString out = kept.left(wholeDigits);
+    while (out.size() > 1 && out.startsWith(u'0'))
+        out.remove(0, 1);
+    if (out.isEmpty())
+        out = QStringLiteral("0");
+    if (decimals > 0)
+        out += u'.' + kept.mid(wholeDigits);
+    return out;
 }
 
 } // namespace
@@ -125,12 +170,71 @@ QString FormatFloat(const QString& mask, double value, const QLocale& locale)
 {
     if (mask.isEmpty())
         return DefaultDisplayText(value, locale);
-    const QStringList parts = sections(mask);
-    if (value < 0 && parts.size() > 1 && !parts.at(1).isEmpty())
-        return formatSection(parts.at(1), value, locale, false);
-    if (value == 0 && parts.size() > 2 && !parts.at(2).isEmpty())
-        return formatSection(parts.at(2), value, locale, false);
-    return formatSection(parts.at(0), value, locale, true);
+    Rounding r;
+    r.negative = value < 0;
+    const double magnitude = std::fabs(value);
+    r.digits = [magnitude](int decimals) {
+        const double scale = std::pow(10.0, decimals);
+        return QString::number(std::round(magnitude * scale) / scale, 'f', decimals);
+    };
+    return formatNumber(mask, r, value == 0, locale);
+}
+
+QString FormatDecimalText(const QString& mask, const QString& text, const QLocale& locale)
+{
+    // "NaN", "Infinity", "-Infinity" and anything else that is no decimal are shown as they are.
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+'))
+        negative = t.at(i++) == u'-';
+    auto digitsFrom = [&](qsizetype from) {
+        qsizetype j = from;
+        while (j < t.size() && t.at(j) >= u'0' && t.at(j) <= u'9')
+            ++j;
+        return j;
+    };
+    qsizetype end = digitsFrom(i);
+    QString whole = t.mid(i, end - i), fraction;
+    if (end < t.size() && t.at(end) == u'.') {
+        const qsizetype fractionEnd = digitsFrom(end + 1);
+        fraction = t.mid(end + 1, fractionEnd - end - 1);
+        end = fractionEnd;
+    }
+    if (whole.isEmpty() && fraction.isEmpty())
+        return text;
+    if (end < t.size() && (t.at(end) == u'e' || t.at(end) == u'E')) {
+        // Move the point: 1.5e-07 is 0.00000015; 1e+20 is 100000000000000000000.
+        bool ok = false;
+        const int exponent = t.mid(end + 1).toInt(&ok);
+        if (!ok || exponent > 400 || exponent < -400)
+            return text;
+        end = t.size();
+        QString all = whole + fraction;
+        qsizetype point = whole.size() + exponent;
+        if (point < 0) {
+            all.prepend(QString(-point, u'0'));
+            point = 0;
+        } else if (point > all.size()) {
+            all += QString(point - all.size(), u'0');
+        }
+        whole = all.left(point);
+        fraction = all.mid(point);
+    }
+    if (end != t.size())
+        return text;
+    const bool zero = std::all_of(whole.begin(), whole.end(), [](QChar c) { return c == u'0'; })
+                   && std::all_of(fraction.begin(), fraction.end(), [](QChar c) { return c == u'0'; });
+    if (mask.isEmpty()) {
+        QString out = (negative && !zero ? locale.negativeSign() : QString()) + roundDecimal(whole, {}, 0);
+        while (fraction.endsWith(u'0'))
+            fraction.chop(1);
+        return fraction.isEmpty() ? out : out + locale.decimalPoint() + fraction;
+    }
+    Rounding r;
+    r.negative = negative;
+    r.digits = [whole, fraction](int decimals) { return roundDecimal(whole, fraction, decimals); };
+    return formatNumber(mask, r, zero, locale);
 }
 
 QString FormatDateTime(const QString& pattern, const QDateTime& value, const QLocale& locale)

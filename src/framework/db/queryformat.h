@@ -50,6 +50,12 @@ void ForEachDatePatternPiece(QStringView p, Piece&& piece)
 }
 
 QString FormatFloat(const QString& mask, double value, const QLocale& locale = QLocale());
+// The same for a number given by its decimal text ("9223372036854775807", a numeric's
+// "-12345678901234567890.125", "1e+20"): every digit shown is the text's own, rounded half
+// away from zero where the mask has fewer decimals; no double in between. An empty mask
+// shows the number in full without grouping; a text that is no number ("NaN", "Infinity")
+// is shown as it is.
+QString FormatDecimalText(const QString& mask, const QString& text, const QLocale& locale = QLocale());
 QString FormatDateTime(const QString& pattern, const QDateTime& value, const QLocale& locale = QLocale());
 
 // How a value is shown when its field has no display format: numbers in general notation

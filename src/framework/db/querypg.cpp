@@ -368,8 +368,16 @@ public:
         }
         return last.value;
     }
+    bool DecimalText(int row, int column, QString& out) const override
+    {
+        if (column >= int(numeric.size()) || !numeric[size_t(column)] || PQgetisnull(result.get(), row, column))
+            return false;
+        out = QString::fromLatin1(PQgetvalue(result.get(), row, column), PQgetlength(result.get(), row, column));
+        return true;
+    }
     Result result;
     std::vector<Conv> convs;
+    std::vector<bool> numeric;  // the column is a numeric: its text has digits a double loses
 
 private:
     struct LastTimestamp {
@@ -624,9 +632,11 @@ StatementResult runLibpq(PGconn* conn, const QString& text, const ParsedStatemen
     auto source = std::make_shared<LibpqRows>(std::move(res));
     const int fields = PQnfields(source->result.get());
     source->convs.resize(fields);
+    source->numeric.resize(size_t(fields));
     out.columns.reserve(fields);
     for (int c = 0; c < fields; ++c) {
         source->convs[c] = convOf(PQftype(source->result.get(), c));
+        source->numeric[size_t(c)] = PQftype(source->result.get(), c) == NumericOid;
         out.columns.push_back({QString::fromUtf8(PQfname(source->result.get(), c)), metaTypeOf(source->convs[c])});
     }
     out.rowCount = PQntuples(source->result.get());

@@ -32,6 +32,15 @@ public:
     virtual int Columns() const = 0;
     // Cell `column` of row `row`; a column past the result's is null.
     virtual QVariant ConvertCell(int row, int column) const = 0;
+    // The exact decimal text of a number cell that a double cannot hold (a numeric's), when
+    // the source has it.
+    virtual bool DecimalText(int row, int column, QString& out) const
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(column);
+        Q_UNUSED(out);
+        return false;
+    }
     // Fills `out` (resized to `width`, at least the number of columns) with row `row`.
     void ConvertRow(int row, std::vector<QVariant>& out, size_t width) const
     {

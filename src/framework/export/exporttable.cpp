@@ -90,8 +90,14 @@ ExportCell ExportCellOf(const QVariant& value)
     case QMetaType::UShort:
     case QMetaType::Long:
     case QMetaType::ULong:
-        cell.kind = ExportCellKind::Number;
         cell.number = value.toDouble();
+        // NaN and the infinities (numeric and float8 hold them) are no spreadsheet number:
+        // they go as PostgreSQL writes them, a text every reader takes.
+        if (std::isnan(cell.number))
+            return ExportTextCell(QStringLiteral("NaN"));
+        if (std::isinf(cell.number))
+            return ExportTextCell(cell.number > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
+        cell.kind = ExportCellKind::Number;
         return cell;
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();

@@ -59,7 +59,8 @@ QDate FirstSerialDate();
 // booleans, and dates before FirstSerialDate().
 bool ExportAsShown(const QVariant& value);
 
-// A typed cell from a value as the record set holds it.
+// A typed cell from a value as the record set holds it; NaN and the infinities are the texts
+// "NaN", "Infinity" and "-Infinity".
 ExportCell ExportCellOf(const QVariant& value);
 ExportCell ExportTextCell(const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include "framework/db/errors.h"
 #include "framework/export/exporttable.h"
+#include "framework/export/xlsxnumbers.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,35 @@ struct Book {
 };
 
 } // namespace
+
+QString XlsxCellText(const QString& text)
+{
+    // A text that reads like an escape ("_x000D_") is written with its underscore escaped,
+    // or readers take it for the character it names. U+FFFE and U+FFFF may not stand in XML
+    // at all: they go as escapes too. libxlsxwriter escapes the control characters itself.
+    static const auto hex = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    auto escapeAt = [&](qsizetype i) {
+        if (i + 7 > text.size() || text.at(i) != u'_' || text.at(i + 1) != u'x' || text.at(i + 6) != u'_')
+            return false;
+        return hex(text.at(i + 2)) && hex(text.at(i + 3)) && hex(text.at(i + 4)) && hex(text.at(i + 5));
+    };
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool special = c == QChar(0xFFFE) || c == QChar(0xFFFF) || (c == u'_' && escapeAt(i));
+        if (special && out.isEmpty())
+            out = text.left(i);
+        if (c == u'_' && special)
+            out += QStringLiteral("_x005F_");
+        else if (special)
+            out += QStringLiteral("_x") + QString::number(c.unicode(), 16).toUpper() + QLatin1Char('_');
+        else if (!out.isEmpty())
+            out += c;
+    }
+    return out.isEmpty() ? text : out;
+}
 
 int WriteXlsx(const QString& fileName, const ExportSource& source)
 {
@@ -67,7 +97,7 @@ int WriteXlsx(const QString& fileName, const ExportSource& source)
     auto writeText = [&](lxw_row_t row, lxw_col_t col, QString text, lxw_format* format) {
         if (CutToCellLimit(text))
             ++cut;
-        utf8 = text.toUtf8();
+        utf8 = XlsxCellText(text).toUtf8();
         check(worksheet_write_string(sheet, row, col, utf8.constData(), format), fileName);
     };
 
@@ -86,6 +116,15 @@ int WriteXlsx(const QString& fileName, const ExportSource& source)
             dateFormat[c][size_t(s)] = formatOf(ExportDateCellFormat(columnInfo[c], ExportDateStyle(s)));
         writeText(0, lxw_col_t(c), columnInfo[c].caption, header);
     }
+    // A number reads back as the very double the grid holds. A date's serial is left at 16
+    // digits: they place it within a microsecond, and nearly every time of day would need
+    // the 17th.
+    XlsxNumberPatches exact;
+    auto writeNumber = [&](lxw_row_t row, lxw_col_t col, double value, lxw_format* format) {
+        if (NeedsSeventeenDigits(value))
+            exact.Add(row, col, value);
+        check(worksheet_write_number(sheet, row, col, value, format), fileName);
+    };
     const int rows = source.RowCount();
     for (int r = 0; r < rows; ++r) {
         const lxw_row_t row = lxw_row_t(r + 1);
@@ -99,7 +138,7 @@ int WriteXlsx(const QString& fileName, const ExportSource& source)
                 break;
             case ExportCellKind::Number:
                 widths[c].Add(cell);
-                check(worksheet_write_number(sheet, row, lxw_col_t(c), cell.number, numberFormat[c]), fileName);
+                writeNumber(row, lxw_col_t(c), cell.number, numberFormat[c]);
                 break;
             case ExportCellKind::Date:
                 widths[c].Add(cell);
@@ -115,5 +154,6 @@ int WriteXlsx(const QString& fileName, const ExportSource& source)
         check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c].Width(), nullptr), fileName);
     owner.book = nullptr;
     check(workbook_close(book), fileName);
+    exact.Apply(fileName);
     return cut;
 }

@@ -6,7 +6,9 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QRawFont>
+#include <QTextLayout>
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 // --- data
@@ -28,7 +30,7 @@ QString QueryReportData::Text(int row, const QString& field, const QString& disp
     switch (query_->Kind(field)) {
     case FieldKind::Integer:
     case FieldKind::Float:
-        return FormatFloat(displayFormat, value.toDouble());
+        return query_->FormattedText(row, query_->FieldIndex(field), displayFormat);
     case FieldKind::DateTime:
         return FormatDateTime(displayFormat, value.toDateTime());
     default:
@@ -260,18 +262,6 @@ struct Report::Layout {
             || item.kind == ReportItemKind::SysData;
     }
 
-    // The height of a wrapped text item holding `text`, in units.
-    static double wrappedHeight(const ReportItem& item, const QString& text)
-    {
-        if (text.isEmpty())
-            return item.height;
-        const double k = MeasureDpi / ReportUnitsPerInch;
-        QFontMetricsF metrics(fontOf(item), &measureDevice());
-        const QRectF r = metrics.boundingRect(QRectF(0, 0, item.width * k, 1e9),
-                                              int(item.alignment) | Qt::TextWordWrap, text);
-        return std::max(item.height, r.height() / k);
-    }
-
     // The font of each item, made once (a handler that changes the item's font gets a new one).
     struct ItemFont {
         QString family;
@@ -317,14 +307,14 @@ struct Report::Layout {
             return false;
         if (!raw.advancesForGlyphIndexes(glyphs.data(), advances.data(), count, QRawFont::UseDesignMetrics))
             return false;
-        double width = 0;
+        double w = 0;
         for (int i = 0; i < count; ++i) {
             if (glyphs[size_t(i)] == 0)  // not in the font: drawn with another one
                 return false;
-            width += advances[size_t(i)].x();
+            w += advances[size_t(i)].x();
         }
         constexpr double margin = 0.9;
-        return width / (MeasureDpi / ReportUnitsPerInch) <= item.width * margin;
+        return w / (MeasureDpi / ReportUnitsPerInch) <= item.width * margin;
     }
 
     const QFontMetricsF& metricsOf(const ReportItem& item)
@@ -335,34 +325,124 @@ struct Report::Layout {
         return it->second;
     }
 
-    // The most lines a text item can show: the page below the headers.
+    ReportBand* band(BandKind kind) const
+    {
+        ReportBand* b = report.Band(kind);
+        return b && b->enabled ? b : nullptr;
+    }
+
+    double footerHeight() const
+    {
+        const ReportBand* f = band(BandKind::PageFooter);
+        return f ? f->height : 0;
+    }
+
+    // Where rows stop: the footer's top.
+    double limit() const { return bottom - footerHeight(); }
+
+    // The page below the headers and above the footer.
     double pageBodyHeight() const
     {
-        double h = bottom - top - footerHeight();
+        double h = limit() - top;
         for (BandKind kind : {BandKind::PageHeader, BandKind::ColumnHeader})
             if (const ReportBand* b = band(kind))
                 h -= b->height;
         return h;
     }
 
-    // A text on one line per line break, each line fitting the item's width: a text too wide
-    // is drawn smaller, down to 70 % of its size, and beyond that cut at its end with an
-    // ellipsis, so that a number never loses its sign or its leading digits.
+    // A text laid out in its item: the lines it shows, in the item's font or smaller.
     struct FittedText {
-        QString text;
-        double pointSize = 0;  // 0: the item's own size
-        int lines = 1;
+        QStringList lines;
+        double pointSize = 0;   // 0: the item's own size
         double lineHeight = 0;  // units
+        bool grows = false;     // its lines may outnumber the item's height
+        QString text() const { return lines.join(QLatin1Char('\n')); }
+        int count() const { return int(lines.size()); }
     };
 
-    FittedText fitText(const ReportItem& item, const QString& raw)
+    // The lines an item's box holds.
+    static int boxLines(const ReportItem& item, double lineHeight)
+    {
+        return std::max(1, int((item.height + 0.5) / lineHeight));
+    }
+
+    // `lines` cut to `room`; the last line shown ends in an ellipsis within `widthPx`.
+    static void cutLines(QStringList& lines, int room, const QFontMetricsF& m, double widthPx)
+    {
+        if (lines.size() <= room)
+            return;
+        QString tail = lines.mid(room - 1).join(QLatin1Char(' '));
+        lines = lines.mid(0, room - 1);
+        const QString ellipsis(QChar(0x2026));
+        // The elided text always ends in the ellipsis: a line that fits whole gets it after.
+        QString last = m.elidedText(tail, Qt::ElideRight, widthPx);
+        if (!last.endsWith(ellipsis)) {
+            last = tail + ellipsis;
+            if (m.horizontalAdvance(last) > widthPx)
+                last = m.elidedText(tail + ellipsis + ellipsis, Qt::ElideRight, widthPx);
+        }
+        lines << last;
+    }
+
+    // Breaks `text` into lines of the item's width: at blanks, and inside a word that is too
+    // long for a line by itself; a line break in the text always breaks.
+    QStringList wrapLines(const ReportItem& item, const QString& text)
+    {
+        QStringList out;
+        if (!text.contains(QLatin1Char('\n')) && surelyFits(item, text))
+            return {text};
+        const double k = MeasureDpi / ReportUnitsPerInch;
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        const QFont& font = fontFor(item);
+        for (QString paragraph : text.split(QLatin1Char('\n'))) {
+            if (paragraph.endsWith(QLatin1Char('\r')))
+                paragraph.chop(1);
+            if (paragraph.isEmpty()) {
+                out << QString();
+                continue;
+            }
+            QTextLayout layout(paragraph, font, &measureDevice());
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(item.width * k);
+                QString piece = paragraph.mid(line.textStart(), line.textLength());
+                // The blanks a line was broken at are not drawn (they would push a centred
+                // or right-aligned line off its place).
+                while (piece.size() > 1 && piece.endsWith(QLatin1Char(' ')))
+                    piece.chop(1);
+                out << piece;
+            }
+            layout.endLayout();
+        }
+        return out;
+    }
+
+    // A text on one line per line break, each line fitting the item's width: a text too wide
+    // is drawn smaller, down to 70 % of its size, and beyond that cut at its end with an
+    // ellipsis, so that a number never loses its sign or its leading digits. A wrapping item
+    // breaks its text into lines instead. A box that keeps its text shows the lines its height
+    // holds; a detail line grows for all of them; any other band holds the lines a page holds.
+    FittedText fitText(const ReportItem& item, const QString& raw, bool detail)
     {
         FittedText out;
         const double k = MeasureDpi / ReportUnitsPerInch;
         const QFontMetricsF& m = metricsOf(item);
         out.lineHeight = m.lineSpacing() / k;
+        int room = std::max(1, int((pageBodyHeight() - item.top - 1) / out.lineHeight));
+        if (item.keepInBox)
+            room = boxLines(item, out.lineHeight);
+        else if (detail)
+            room = std::numeric_limits<int>::max();
+        if (item.wordWrap) {
+            out.lines = wrapLines(item, raw);
+            out.grows = !item.keepInBox;
+            cutLines(out.lines, room, m, item.width * k);
+            return out;
+        }
         if (!raw.contains(QLatin1Char('\n')) && !raw.contains(QLatin1Char('\r'))) {
-            out.text = raw;
+            out.lines = QStringList{raw};
             if (surelyFits(item, raw) || m.horizontalAdvance(raw) / k <= item.width)
                 return out;
         }
@@ -370,8 +450,7 @@ struct Report::Layout {
         for (QString& line : lines)
             if (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
-        // A text taller than a page keeps the lines a page holds; the last one says so.
-        const int room = std::max(1, int((pageBodyHeight() - item.top - 1) / out.lineHeight));
+        out.grows = !item.keepInBox;
         bool dropped = false;
         if (lines.size() > room) {
             lines = lines.mid(0, room);
@@ -380,6 +459,7 @@ struct Report::Layout {
         double widest = 0;
         for (const QString& line : lines)
             widest = std::max(widest, m.horizontalAdvance(line) / k);
+        QFontMetricsF drawn = m;
         if (widest > item.width && widest > 0) {
             constexpr double smallest = 0.7;
             const double scale = item.width / widest * 0.99;
@@ -387,74 +467,100 @@ struct Report::Layout {
             if (scale < smallest) {
                 QFont small = fontOf(item);
                 small.setPointSizeF(out.pointSize);
-                const QFontMetricsF sm(small, &measureDevice());
+                drawn = QFontMetricsF(small, &measureDevice());
                 for (QString& line : lines)
-                    if (sm.horizontalAdvance(line) / k > item.width)
-                        line = sm.elidedText(line, Qt::ElideRight, item.width * k * 0.99);
+                    if (drawn.horizontalAdvance(line) / k > item.width)
+                        line = drawn.elidedText(line, Qt::ElideRight, item.width * k * 0.99);
             }
         }
-        if (dropped)
-            lines.last() += QChar(0x2026);
-        out.lines = int(lines.size());
-        out.text = lines.join(QLatin1Char('\n'));
+        if (dropped) {
+            QString& last = lines.last();
+            if (!last.endsWith(QChar(0x2026)))
+                last += QChar(0x2026);
+            if (drawn.horizontalAdvance(last) / k > item.width)
+                last = drawn.elidedText(last, Qt::ElideRight, item.width * k * 0.99);
+        }
+        out.lines = lines;
         return out;
     }
 
-    // The data fields' texts of the row last measured: a row's values are read once for its
-    // height and its drawing.
+    // The data fields' layouts of the row last measured: a row's values are read and laid out
+    // once for its height and its drawing.
     const ReportBand* textsBand = nullptr;
     int textsRow = -2;
-    std::vector<std::pair<const ReportItem*, QString>> texts;
+    std::vector<std::pair<const ReportItem*, FittedText>> texts;
 
-    QString textOf(const ReportBand& band, const ReportItem& item, int row)
+    FittedText fittedOf(const ReportBand& b, const ReportItem& item, int row)
     {
+        const bool detail = b.kind == BandKind::Detail;
         if (item.kind != ReportItemKind::DataField)
-            return textOf(item, row);
-        if (&band != textsBand || row != textsRow) {
+            return fitText(item, textOf(item, row), detail);
+        if (&b != textsBand || row != textsRow) {
             texts.clear();
-            textsBand = &band;
+            textsBand = &b;
             textsRow = row;
         }
-        for (const auto& [cached, text] : texts)
+        for (const auto& [cached, fitted] : texts)
             if (cached == &item)
-                return text;
-        texts.emplace_back(&item, textOf(item, row));
+                return fitted;
+        texts.emplace_back(&item, fitText(item, textOf(item, row), detail));
         return texts.back().second;
     }
 
-    double bandHeight(const ReportBand& band, int row)
+    // The height a band needs for a row: a text of several lines that may grow makes it taller.
+    double bandHeight(const ReportBand& b, int row)
     {
-        double h = band.height;
-        for (const auto& item : band.Items()) {
-            if (!item->enabled || !isText(*item))
+        double h = b.height;
+        for (const auto& item : b.Items()) {
+            if (!item->enabled || !isText(*item) || (item->kind != ReportItemKind::DataField && !item->wordWrap))
                 continue;
-            if (item->wordWrap) {
-                h = std::max(h, item->top + wrappedHeight(*item, textOf(band, *item, row)) + 1);
-            } else if (item->kind == ReportItemKind::DataField) {
-                // A field of several lines shows them all: its row grows to hold them.
-                const QString text = textOf(band, *item, row);
-                if (text.contains(QLatin1Char('\n'))) {
-                    const FittedText fitted = fitText(*item, text);
-                    h = std::max(h, item->top + fitted.lines * fitted.lineHeight + 1);
-                }
-            }
+            const FittedText fitted = fittedOf(b, *item, row);
+            if (fitted.grows && fitted.count() > 1)
+                h = std::max(h, item->top + fitted.count() * fitted.lineHeight + 1);
         }
         return h;
     }
 
-    void place(ReportBand& band, double bandTop, double h, int row)
+    // Which lines of each growing text (by the item's place in the band) a part of a row
+    // taller than a page shows: the first one, and how many.
+    using LineSlice = std::vector<std::pair<int, int>>;
+
+    // A text item's lines drawn in `rect`, in the item's font (or the smaller one it fits in).
+    ReportStep textStep(const ReportItem& item, const FittedText& fitted, const QRectF& rect)
     {
+        ReportStep s;
+        s.kind = ReportStep::Text;
+        s.color = item.color;
+        s.text = fitted.text();
+        s.font = fontFor(item);
+        if (fitted.pointSize > 0)
+            s.font.setPointSizeF(fitted.pointSize);
+        s.flags = int(item.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+        s.rect = rect;
+        s.fill = item.background;
+        return s;
+    }
+
+    // The band's background across the page's width.
+    void fillBand(const ReportBand& b, double bandTop, double h)
+    {
+        if (!b.color.isValid())
+            return;
+        ReportStep s;
+        s.kind = ReportStep::Box;
+        s.rect = QRectF(left, bandTop, width, h);
+        s.fill = b.color;
+        s.penWidth = 0;
+        doc.pages.back().steps.push_back(s);
+    }
+
+    void place(ReportBand& b, double bandTop, double h, int row, const LineSlice* slice = nullptr)
+    {
+        fillBand(b, bandTop, h);
         auto& steps = doc.pages.back().steps;
-        if (band.color.isValid()) {
-            ReportStep s;
-            s.kind = ReportStep::Box;
-            s.rect = QRectF(left, bandTop, width, h);
-            s.fill = band.color;
-            s.penWidth = 0;
-            steps.push_back(s);
-        }
-        for (const auto& ptr : band.Items()) {
-            const ReportItem& item = *ptr;
+        const auto& items = b.Items();
+        for (size_t index = 0; index < items.size(); ++index) {
+            const ReportItem& item = *items[index];
             if (!item.enabled)
                 continue;
             const QRectF box(left + itemLeft(item), bandTop + item.top, item.width, item.height);
@@ -464,25 +570,20 @@ struct Report::Layout {
             case ReportItemKind::Label:
             case ReportItemKind::DataField:
             case ReportItemKind::SysData: {
-                s.kind = ReportStep::Text;
-                s.text = textOf(band, item, row);
+                FittedText fitted = fittedOf(b, item, row);
+                if (slice && fitted.grows && fitted.count() > 1) {
+                    const auto [from, count] = (*slice)[index];
+                    fitted.lines = fitted.lines.mid(from, count);
+                    if (fitted.lines.isEmpty())
+                        continue;
+                }
+                QRectF rect = box;
+                if (fitted.count() > 1)
+                    rect.setHeight(fitted.grows ? std::max(item.height, fitted.count() * fitted.lineHeight)
+                                                : fitted.count() * fitted.lineHeight);
+                s = textStep(item, fitted, rect);
                 if (s.text.isEmpty() && !item.background.isValid())
                     continue;
-                s.font = fontFor(item);
-                s.flags = int(item.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
-                s.rect = box;
-                if (item.wordWrap) {
-                    s.flags |= Qt::TextWordWrap;
-                    s.rect.setHeight(wrappedHeight(item, s.text));
-                } else {
-                    const FittedText fitted = fitText(item, s.text);
-                    s.text = fitted.text;
-                    if (fitted.pointSize > 0)
-                        s.font.setPointSizeF(fitted.pointSize);
-                    if (fitted.lines > 1)
-                        s.rect.setHeight(std::max(item.height, fitted.lines * fitted.lineHeight));
-                }
-                s.fill = item.background;
                 break;
             }
             case ReportItemKind::Line: {
@@ -511,18 +612,6 @@ struct Report::Layout {
             }
             steps.push_back(std::move(s));
         }
-    }
-
-    ReportBand* band(BandKind kind) const
-    {
-        ReportBand* b = report.Band(kind);
-        return b && b->enabled ? b : nullptr;
-    }
-
-    double footerHeight() const
-    {
-        const ReportBand* f = band(BandKind::PageFooter);
-        return f ? f->height : 0;
     }
 
     void printBand(ReportBand& b, int row, double h)
@@ -562,12 +651,88 @@ struct Report::Layout {
         }
     }
 
+    void newPage()
+    {
+        endPage();
+        beginPage();
+    }
+
     // Starts a new page when the band does not fit under what the page already holds.
     void fit(double h)
     {
-        if (y + h > bottom - footerHeight() + 0.01 && rowsOnPage > 0) {
-            endPage();
-            beginPage();
+        if (y + h > limit() + 0.01 && rowsOnPage > 0)
+            newPage();
+    }
+
+    // A detail line: whole on this page, or whole on the next when it does not fit here; one
+    // taller than a page starts here and its growing texts go on, page by page, under the
+    // next pages' headers. Nothing is ever drawn over the footer.
+    void printDetail(ReportBand& b, int row)
+    {
+        const double h = bandHeight(b, row);
+        if (h <= pageBodyHeight() + 0.01) {
+            fit(h);
+            printBand(b, row, h);
+            return;
+        }
+        const auto& items = b.Items();
+        std::vector<FittedText> fitted(items.size());
+        std::vector<int> done(items.size(), 0);
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i]->enabled && isText(*items[i]))
+                fitted[i] = fittedOf(b, *items[i], row);
+        auto growing = [&](size_t i) { return fitted[i].grows && fitted[i].count() > 1; };
+        // The row's first part needs its fixed height and one line of each growing text.
+        double firstLine = b.height;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (growing(i))
+                firstLine = std::max(firstLine, items[i]->top + fitted[i].lineHeight + 1);
+        if (y + firstLine > limit() + 0.01 && rowsOnPage > 0)
+            newPage();
+        LineSlice slice(items.size(), {0, 0});
+        for (bool first = true;; first = false) {
+            const double room = limit() - y;
+            bool more = false;
+            double used = first ? b.height : 0;
+            for (size_t i = 0; i < items.size(); ++i) {
+                if (!growing(i))
+                    continue;
+                const double top = first ? items[i]->top : 1;
+                int fits = std::max(0, int((room - top - 1 + 0.01) / fitted[i].lineHeight));
+                if (!first)
+                    fits = std::max(fits, 1);  // a page below its headers holds a line
+                const int count = std::min(fits, fitted[i].count() - done[i]);
+                slice[i] = {done[i], count};
+                done[i] += count;
+                more = more || done[i] < fitted[i].count();
+                used = std::max(used, top + count * fitted[i].lineHeight + 1);
+            }
+            if (first)
+                place(b, y, more ? room : used, row, &slice);
+            else
+                placeContinuation(b, slice, fitted, used);
+            y += more ? room : used;
+            if (!more)
+                break;
+            newPage();
+        }
+    }
+
+    // A row's later part: its growing texts' next lines, from the top of the part.
+    void placeContinuation(const ReportBand& b, const LineSlice& slice, const std::vector<FittedText>& fitted,
+                           double h)
+    {
+        fillBand(b, y, h);
+        auto& steps = doc.pages.back().steps;
+        const auto& items = b.Items();
+        for (size_t i = 0; i < items.size(); ++i) {
+            const auto [from, count] = slice[i];
+            if (count <= 0)
+                continue;
+            const ReportItem& item = *items[i];
+            FittedText part = fitted[i];
+            part.lines = part.lines.mid(from, count);
+            steps.push_back(textStep(item, part, QRectF(left + itemLeft(item), y + 1, item.width, count * part.lineHeight)));
         }
     }
 
@@ -579,9 +744,7 @@ struct Report::Layout {
             for (int row = 0; row < rows; ++row) {
                 if (report.BeforeBandPrint)
                     report.BeforeBandPrint(report, *detail);
-                const double h = bandHeight(*detail, row);
-                fit(h);
-                printBand(*detail, row, h);
+                printDetail(*detail, row);
                 ++rowsOnPage;
             }
         }

@@ -56,7 +56,12 @@ struct ReportItem {
     QString field;          // DataField
     QString displayFormat;  // DataField: number mask or date pattern; empty: as the data set shows it
     SysDataKind sysData = SysDataKind::PageNumber;
-    bool wordWrap = false;  // wraps inside its width; the band grows to hold it
+    // Wraps inside its width, at blanks, and inside a word too long for a line. The band
+    // grows to hold it; a detail line taller than a page goes on on the next page.
+    bool wordWrap = false;
+    // The text stays inside the item's box: lines past its height are dropped and the last
+    // one shown ends in "…" (a ticket's fixed boxes); the band does not grow for it.
+    bool keepInBox = false;
     QString fontFamily = QStringLiteral("Arial");
     double fontSize = 8;
     bool bold = false;

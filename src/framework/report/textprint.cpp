@@ -25,6 +25,13 @@ QString Transliterate(const QString& text)
             out += c.isUpper() ? QLatin1Char('O') : QLatin1Char('o');
         else if (c == QChar(0x00A0))
             out += QLatin1Char(' ');
+        else if ((c.unicode() >= 0x2010 && c.unicode() <= 0x2015) || c == QChar(0x2212))  // dashes, minus
+            out += QLatin1Char('-');
+        else if ((c.unicode() >= 0x2018 && c.unicode() <= 0x201B) || c == QChar(0x2032))  // single quotes, prime
+            out += QLatin1Char('\'');
+        else if ((c.unicode() >= 0x201C && c.unicode() <= 0x201F) || c == QChar(0x2033) || c == QChar(0x00AB)
+                 || c == QChar(0x00BB))  // double quotes, guillemets
+            out += QLatin1Char('"');
         else
             out += QLatin1Char('?');
     }
@@ -106,7 +113,7 @@ QByteArray TextPrinter::ToEscP() const
     out += ESC;
     out += 'C';
     out += char(lines_);
-    unsigned char state = TextNormal;
+    unsigned char state = TextNormal;  // the printer's own after the reset
     auto switchTo = [&](unsigned char wanted) {
         if ((state & TextBold) != (wanted & TextBold)) {
             out += ESC;
@@ -116,6 +123,7 @@ QByteArray TextPrinter::ToEscP() const
             out += (wanted & TextCondensed) ? char(0x0F) : char(0x12);
         state = wanted;
     };
+    switchTo(defaults_);
     for (const Page& page : pages_) {
         int lastLine = -1;
         for (int line = 0; line < lines_; ++line)
@@ -138,7 +146,7 @@ QByteArray TextPrinter::ToEscP() const
             out += '\r';
             out += '\n';
         }
-        switchTo(TextNormal);
+        switchTo(defaults_);
         out += char(0x0C);
     }
     return out;

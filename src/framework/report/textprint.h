@@ -14,8 +14,8 @@ enum TextAttribute : unsigned char {
     TextCondensed = 2,
 };
 
-// "Peso Líquido ção" -> "Peso Liquido cao"; anything outside plain ASCII that has no plain
-// letter becomes "?".
+// "Peso Líquido ção" -> "Peso Liquido cao"; dashes and typographic quotes become "-" and
+// plain quotes; anything else outside plain ASCII that has no plain letter becomes "?".
 QString Transliterate(const QString& text);
 
 class TextPrinter {
@@ -26,6 +26,12 @@ public:
 
     int LinesPerPage() const { return lines_; }
     void SetLinesPerPage(int lines);  // only before the first page starts
+
+    // The page format's own font (TextCondensed: 17 cpi). The job starts in it and every
+    // page ends in it, so that the blanks in front of a page's first text are as wide as the
+    // columns they stand for.
+    void SetDefaultAttributes(unsigned char attributes) { defaults_ = attributes; }
+    unsigned char DefaultAttributes() const { return defaults_; }
 
     // Runs at the start of every page (the first included), to print the fixed labels.
     std::function<void(TextPrinter&)> NewPageEvent;
@@ -39,9 +45,9 @@ public:
     // The page as plain text, one string per line, trailing blanks removed (for checks).
     QStringList PageText(int page) const;
 
-    // The whole job as ESC/P: reset, form length in lines, then each page's lines up to the
-    // last one written (CR LF each), with bold (ESC E / ESC F) and condensed (SI / DC2)
-    // switched where a cell's attributes change, and a form feed after every page.
+    // The whole job as ESC/P: reset, form length in lines, the default font, then each page's
+    // lines up to the last one written (CR LF each), with bold (ESC E / ESC F) and condensed
+    // (SI / DC2) switched where a cell's attributes change, and a form feed after every page.
     QByteArray ToEscP() const;
 
 private:
@@ -53,5 +59,6 @@ private:
     using Page = QVector<Cell>;
     void ensurePage();
     int lines_;
+    unsigned char defaults_ = TextNormal;
     QVector<Page> pages_;
 };

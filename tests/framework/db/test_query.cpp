@@ -520,3 +520,32 @@ TEST_F(QueryTest, RegistroAlteradoFollowsTheRecordState)
     EXPECT_TRUE(RegistroAlterado(&q));
     q.Cancel();
 }
+
+// The grid and the report show a bigint and a long numeric with the digits the server sent,
+// through a display format, not through a double.
+TEST_F(QueryTest, BigintsAndLongNumericsShowEveryDigitTheServerSent)
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    Query q;
+    q.SetSQL(QStringLiteral("SELECT CAST(9223372036854775807 AS bigint) AS \"B\", "
+                            "CAST(12345678901234567890.125 AS numeric(30,3)) AS \"N\", "
+                            "CAST('NaN' AS numeric) AS \"NAN\", CAST(0.1 AS float8) + CAST(0.2 AS float8) AS \"F\", "
+                            "CAST(2.675 AS numeric(5,3)) AS \"EMPATE\""));
+    q.Open();
+    q.SetDisplayFormat(QStringLiteral("B"), QStringLiteral(",0"));
+    q.SetDisplayFormat(QStringLiteral("N"), QStringLiteral(",0.00"));
+    q.SetDisplayFormat(QStringLiteral("NAN"), QStringLiteral(",0.00"));
+    q.SetDisplayFormat(QStringLiteral("F"), QStringLiteral("0.000"));
+    q.SetDisplayFormat(QStringLiteral("EMPATE"), QStringLiteral("0.00"));
+    EXPECT_EQ(q.DisplayText(0, QStringLiteral("B")), QStringLiteral("9.223.372.036.854.775.807"));
+    EXPECT_EQ(q.DisplayText(0, QStringLiteral("N")), QStringLiteral("12.345.678.901.234.567.890,13"));
+    EXPECT_EQ(q.DisplayText(0, QStringLiteral("NAN")), QStringLiteral("NaN"));
+    EXPECT_EQ(q.DisplayText(0, QStringLiteral("F")), QStringLiteral("0,300"));
+    EXPECT_EQ(q.DisplayText(0, QStringLiteral("EMPATE")), QStringLiteral("2,68"));
+    // The report's fields with a format of their own.
+    EXPECT_EQ(q.FormattedText(0, q.FieldIndex(QStringLiteral("N")), QStringLiteral(",0")),
+              QStringLiteral("12.345.678.901.234.567.890"));
+    EXPECT_EQ(q.FormattedText(0, q.FieldIndex(QStringLiteral("B")), QStringLiteral("#,##0.0")),
+              QStringLiteral("9.223.372.036.854.775.807,0"));
+    QLocale::setDefault(QLocale::c());
+}

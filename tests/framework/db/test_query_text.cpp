@@ -100,3 +100,44 @@ TEST(DisplayFormats, DefaultsShowNumbersPlainAndDropMidnight)
 }
 
 } // namespace
+
+// Bigints and numerics are formatted from their digits: a double would make up the digits
+// past its 15th to 17th, and round a numeric's exact ties the wrong way.
+TEST(DisplayFormats, DecimalTextsKeepEveryDigitTheyHave)
+{
+    const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
+    const struct {
+        const char *mask, *text, *shown;
+    } cases[] = {
+        {",0", "9223372036854775807", "9.223.372.036.854.775.807"},
+        {",0", "-9223372036854775808", "-9.223.372.036.854.775.808"},
+        {",0.00", "12345678901234567890.125", "12.345.678.901.234.567.890,13"},
+        {",0.00", "-12345678901234567890.125", "-12.345.678.901.234.567.890,13"},
+        {",0", "99999999999999999999.5", "100.000.000.000.000.000.000"},
+        {"0.00", "2.675", "2,68"},  // a tie in decimal, below it as a double
+        {",0", "999.5", "1.000"},
+        {",0", "-0.4", "0"},
+        {"0.0#", "2.5", "2,5"},
+        {"0.0#", "2.567", "2,57"},
+        {"#", "0", ""},
+        {"0;(0);'zero'", "-7", "(7)"},
+        {"0;(0);'zero'", "0.000", "zero"},
+        {"0 'kg'", "15", "15 kg"},
+        {",0", "1e+20", "100.000.000.000.000.000.000"},
+        {"0.00000000", "1.5e-07", "0,00000015"},
+        {"", "12345678901234567890.50", "12345678901234567890,5"},
+        {"", "-0.000", "0"},
+        {",0", "NaN", "NaN"},
+        {",0", "Infinity", "Infinity"},
+        {",0", "-Infinity", "-Infinity"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDecimalText(QString::fromLatin1(c.mask), QString::fromLatin1(c.text), pt), QString::fromUtf8(c.shown))
+            << c.mask << " " << c.text;
+    // Where a double holds the number exactly, both ways agree.
+    for (const char* mask : {",0", "##,###,##0.00", "###,##0.0", "0.000", "0;(0);'zero'"})
+        for (const double v : {1234567.25, -1234.5, 0.0, 0.125, 31250.5, -250.75})
+            EXPECT_EQ(FormatDecimalText(QString::fromLatin1(mask), QString::number(v, 'f', 3), pt),
+                      FormatFloat(QString::fromLatin1(mask), v, pt))
+                << mask << " " << v;
+}

@@ -8,6 +8,8 @@
 #include "framework/export/export.h"
 #include "framework/export/exporttable.h"
 #include "framework/export/xls.h"
+#include "framework/export/xlsx.h"
+#include "framework/export/xlsxnumbers.h"
 #include "framework/forms/prompt.h"
 #include "framework/widgets/bandedgrid.h"
 #include "support/localzone.h"
@@ -21,8 +23,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -337,4 +341,227 @@ TEST(ExportXlsStrings, SurrogatePairsNeverSplitAcrossRecords)
     ASSERT_EQ(cells.size(), texts.size() + 1);
     for (int r = 0; r < texts.size(); ++r)
         ASSERT_EQ(cellValue(cells, r + 1, 0).toString(), texts.at(r)) << r;
+}
+
+namespace {
+
+// argv: spreadsheet files. Prints, per file, every cell as openpyxl (XLSX only) and xlrd read
+// it: [kind, value, number format]; kinds "s" text, "n" number (Python's repr, which reads
+// back to the same double), "d" date ("yyyy-mm-dd hh:mm:ss"), "" empty. openpyxl 3.0 hands
+// a text as the sheet's XML holds it: the _xHHHH_ escapes are decoded here as the format
+// defines them.
+const char* kRareReaders = R"py(
+import sys, json, re, xlrd, datetime
+def unescape(s):
+    return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), s)
+def num(v):
+    return repr(float(v))
+out = []
+for path in sys.argv[1:]:
+    entry = {}
+    if path.lower().endswith(".xlsx"):
+        import openpyxl
+        ws = openpyxl.load_workbook(path).worksheets[0]
+        rows = []
+        for row in ws.iter_rows():
+            cells = []
+            for c in row:
+                v = c.value
+                if v is None: cells.append(["", None, c.number_format])
+                elif isinstance(v, str): cells.append(["s", unescape(v), c.number_format])
+                elif isinstance(v, datetime.datetime): cells.append(["d", v.strftime("%Y-%m-%d %H:%M:%S"), c.number_format])
+                elif isinstance(v, bool): cells.append(["b", v, c.number_format])
+                else: cells.append(["n", num(v), c.number_format])
+            rows.append(cells)
+        entry["openpyxl"] = rows
+    book = xlrd.open_workbook(path)
+    sh = book.sheet_by_index(0)
+    rows = []
+    for r in range(sh.nrows):
+        cells = []
+        for c in range(sh.ncols):
+            cell = sh.cell(r, c)
+            if cell.ctype == xlrd.XL_CELL_TEXT: cells.append(["s", cell.value, None])
+            elif cell.ctype == xlrd.XL_CELL_NUMBER:
+                if c == 2:  # the date column as a serial: xlrd needs the format records to call it a date
+                    cells.append(["d", "%04d-%02d-%02d %02d:%02d:%02d" % xlrd.xldate_as_tuple(cell.value, book.datemode), None])
+                else:
+                    cells.append(["n", num(cell.value), None])
+            elif cell.ctype == xlrd.XL_CELL_DATE:
+                cells.append(["d", "%04d-%02d-%02d %02d:%02d:%02d" % xlrd.xldate_as_tuple(cell.value, book.datemode), None])
+            else: cells.append(["", None, None])
+        rows.append(cells)
+    entry["xlrd"] = rows
+    out.append(entry)
+print(json.dumps(out))
+)py";
+
+// Texts that are no XML (U+FFFE, U+FFFF) or look like the format's escapes, numbers that need
+// 17 digits or are no number at all (NaN, the infinities), beside dates with their format.
+class Raros : public ExportSource {
+public:
+    static constexpr int Rows = 33;
+    int ColumnCount() const override { return 3; }
+    ExportColumn Column(int c) const override
+    {
+        ExportColumn col;
+        col.caption = QStringList{QStringLiteral("Texto"), QStringLiteral("Numero"), QStringLiteral("Data")}.at(c);
+        col.width = 20;
+        if (c == 2)
+            col.dateFormat = QStringLiteral("dd/mm/yyyy hh:mm:ss");
+        return col;
+    }
+    int RowCount() const override { return Rows; }
+    static QString Texto(int r)
+    {
+        switch (r % 6) {
+        case 0: return QStringLiteral("antes%1depois %2").arg(QChar(0xFFFE)).arg(r);
+        case 1: return QStringLiteral("%1 %2").arg(QChar(0xFFFF)).arg(r);
+        case 2: return QStringLiteral("_x000D_ literal %1").arg(r);
+        case 3: return QStringLiteral("a_x0041_b _X00_ _x005F_ %1").arg(r);
+        case 4: return QStringLiteral("linha\rcom\nquebras %1").arg(r);
+        default: return QStringLiteral("texto comum %1").arg(r);
+        }
+    }
+    static double Numero(int r)
+    {
+        static const double valores[] = {0.1 + 0.2, 1.7976931348623157e308, 5e-324, 0.1, -1.0 / 3,
+                                         123456789.12345679, 9007199254740994.0, 1e-300,
+                                         std::numeric_limits<double>::quiet_NaN(),
+                                         std::numeric_limits<double>::infinity(),
+                                         -std::numeric_limits<double>::infinity()};
+        return valores[r % 11];
+    }
+    static QDateTime Data(int r) { return QDateTime(QDate(2024, 3, 5), QTime(8, 15, 30)).addSecs(3600 * r); }
+    ExportCell Cell(int r, int c) const override
+    {
+        if (c == 0)
+            return ExportTextCell(Texto(r));
+        if (c == 1)
+            return ExportCellOf(Numero(r));
+        return ExportCellOf(Data(r));
+    }
+};
+
+QString numeroEsperado(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("NaN");
+    if (std::isinf(v))
+        return v > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    return {};
+}
+
+} // namespace
+
+// Every reader takes the file whole and gives back every text, the very double of every
+// number, NaN and the infinities as texts, and every date with its format.
+TEST(ExportRareValues, EveryReaderGetsEveryCellBack)
+{
+    QTemporaryDir dir;
+    const Raros source;
+    const QString xlsx = dir.filePath(QStringLiteral("raros_xlsx.xlsx"));
+    const QString xls = dir.filePath(QStringLiteral("raros_xls.xls"));
+    EXPECT_EQ(WriteXlsx(xlsx, source), 0);
+    EXPECT_EQ(WriteXls(xls, source), 0);
+
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kRareReaders), xlsx, xls});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QJsonArray files = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    ASSERT_EQ(files.size(), 2);
+
+    const QString csvDir = dir.filePath(QStringLiteral("csv"));
+    convertWithLibreOffice({xlsx, xls}, csvDir, dir.filePath(QStringLiteral("lo-profile")));
+
+    struct Leitura {
+        const char* nome;
+        QJsonArray rows;
+    };
+    const QList<Leitura> leituras{{"openpyxl xlsx", files[0].toObject()[QStringLiteral("openpyxl")].toArray()},
+                                  {"xlrd xlsx", files[0].toObject()[QStringLiteral("xlrd")].toArray()},
+                                  {"xlrd xls", files[1].toObject()[QStringLiteral("xlrd")].toArray()}};
+    for (const Leitura& l : leituras) {
+        SCOPED_TRACE(l.nome);
+        ASSERT_EQ(l.rows.size(), Raros::Rows + 1);
+        for (int r = 0; r < Raros::Rows; ++r) {
+            SCOPED_TRACE(r);
+            const QJsonArray row = l.rows[r + 1].toArray();
+            EXPECT_EQ(row[0].toArray()[0].toString(), QStringLiteral("s"));
+            EXPECT_EQ(row[0].toArray()[1].toString(), Raros::Texto(r));
+            const double v = Raros::Numero(r);
+            if (numeroEsperado(v).isEmpty()) {
+                EXPECT_EQ(row[1].toArray()[0].toString(), QStringLiteral("n"));
+                bool ok = false;
+                const double lido = row[1].toArray()[1].toString().toDouble(&ok);
+                EXPECT_TRUE(ok);
+                EXPECT_EQ(lido, v) << row[1].toArray()[1].toString().toStdString();  // the same double
+            } else {
+                EXPECT_EQ(row[1].toArray()[0].toString(), QStringLiteral("s"));
+                EXPECT_EQ(row[1].toArray()[1].toString(), numeroEsperado(v));
+            }
+            EXPECT_EQ(row[2].toArray()[0].toString(), QStringLiteral("d"));
+            EXPECT_EQ(row[2].toArray()[1].toString(), Raros::Data(r).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            if (QLatin1String(l.nome).startsWith(QLatin1String("openpyxl"))) {
+                EXPECT_EQ(row[2].toArray()[2].toString(), QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+            }
+        }
+    }
+
+    // LibreOffice: every row, each text as written, the numbers that are no number as texts,
+    // every date shown with its format.
+    for (const char* name : {"raros_xlsx.csv", "raros_xls.csv"}) {
+        SCOPED_TRACE(name);
+        QFile f(csvDir + QLatin1Char('/') + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        const QByteArray csv = f.readAll();
+        QProcess parse;
+        parse.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"), QStringLiteral("import csv,json,sys; print(json.dumps(list(csv.reader(open(sys.argv[1], "
+                                                          "newline='', encoding='utf-8')))))"),
+                     f.fileName()});
+        ASSERT_TRUE(parse.waitForFinished(30000));
+        const QJsonArray rows = QJsonDocument::fromJson(parse.readAllStandardOutput()).array();
+        ASSERT_EQ(rows.size(), Raros::Rows + 1) << csv.left(400).toStdString();
+        for (int r = 0; r < Raros::Rows; ++r) {
+            SCOPED_TRACE(r);
+            const QJsonArray row = rows[r + 1].toArray();
+            // LibreOffice's CSV writer ends a line inside a cell with LF, also where the cell has CR.
+            EXPECT_EQ(row[0].toString(), Raros::Texto(r).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+            const QString especial = numeroEsperado(Raros::Numero(r));
+            if (!especial.isEmpty()) {
+                EXPECT_EQ(row[1].toString(), especial);
+            }
+            EXPECT_EQ(row[2].toString(), Raros::Data(r).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+        }
+    }
+}
+
+TEST(ExportRareValues, TheSheetHoldsEscapesAndShortestNumbers)
+{
+    EXPECT_EQ(XlsxCellText(QStringLiteral("_x000D_")), QStringLiteral("_x005F_x000D_"));
+    EXPECT_EQ(XlsxCellText(QStringLiteral("a_x00e9_b_x12_")), QStringLiteral("a_x005F_x00e9_b_x12_"));
+    EXPECT_EQ(XlsxCellText(QStringLiteral("_X000D_ _x000G_ __x0041__")), QStringLiteral("_X000D_ _x000G_ __x005F_x0041__"));
+    EXPECT_EQ(XlsxCellText(QStringLiteral("a%1b%2").arg(QChar(0xFFFE)).arg(QChar(0xFFFF))), QStringLiteral("a_xFFFE_b_xFFFF_"));
+    EXPECT_EQ(XlsxCellText(QStringLiteral("comum")), QStringLiteral("comum"));
+
+    const struct {
+        double value;
+        bool seventeen;
+        const char* shortest;
+    } cases[] = {
+        {0.1 + 0.2, true, "0.30000000000000004"},
+        {1.7976931348623157e308, true, "1.7976931348623157e+308"},
+        {0.1, false, "0.1"},
+        {31250.5, false, "31250.5"},
+        {5e-324, false, "5e-324"},
+        {9007199254740993.0, false, "9007199254740992"},
+        {123456789.12345679, true, "123456789.12345679"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NeedsSeventeenDigits(c.value), c.seventeen) << c.shortest;
+        EXPECT_EQ(ShortestNumberText(c.value), c.shortest);
+        EXPECT_EQ(std::strtod(ShortestNumberText(c.value).c_str(), nullptr), c.value);
+    }
 }

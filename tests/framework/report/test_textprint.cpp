@@ -146,3 +146,19 @@ TEST_F(TextPrintJob, CancelledDialogPrintsNothing)
     EXPECT_EQ(script.shown(), QList<QString>{QStringLiteral("TextPrintDialog")});
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("args"))));
 }
+
+// A page whose own font is condensed starts in it: the blanks before the first text of the
+// page are columns of 17 cpi, not of the printer's 10 cpi.
+TEST(TextPrinter, APageInTheCondensedFontStartsInIt)
+{
+    TextPrinter page(3);
+    page.SetDefaultAttributes(TextCondensed);
+    page.Write(2, 20, QStringLiteral("Nome"), TextCondensed | TextBold);
+    page.Write(3, 17, QStringLiteral("rua"), TextCondensed);
+    const QByteArray expected = QByteArray("\x1B@" "\x1B" "C\x03" "\x0F", 6)
+        + QByteArray("\r\n")
+        + QByteArray(19, ' ') + QByteArray("\x1B" "ENome\r\n")
+        + QByteArray(16, ' ') + QByteArray("\x1B" "Frua\r\n")
+        + QByteArray("\x0C");
+    EXPECT_EQ(page.ToEscP().toHex(' '), expected.toHex(' '));
+}

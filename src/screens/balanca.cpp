@@ -271,14 +271,47 @@ void TF_Balanca::B_NovoClick()
         SilentAbort();
     }
     pesagem_local_Embarque = categoria(QStringLiteral("PESAGEM_LOCAL_EMBARQUE")).toInt();
+    const QVariant anterior = numeroAtual();
+    numeroNovo_ = QVariant();
     detalheEscolhido()->NovoRegistro(*MainTable);
+    // The new weighing when it was saved; else the row that was current before.
+    if (numeroNovo_.isValid() && MainTable->Locate(NumeroPesagem, numeroNovo_))
+        MostrarPesagemAtual();
+    else
+        MostrarPesagem(anterior, AbaAtiva());
+}
+
+QVariant TF_Balanca::numeroAtual() const
+{
+    if (!MainTable->Active() || MainTable->IsEmpty())
+        return {};
+    return MainTable->Value(NumeroPesagem);
+}
+
+void TF_Balanca::MostrarPesagem(const QVariant& numero, AbaBalanca aba)
+{
+    SetAbaAtiva(aba);
     B_LocalizaClick();
+    if (numero.isValid() && !numero.isNull())
+        MainTable->Locate(NumeroPesagem, numero);
+}
+
+void TF_Balanca::MostrarPesagemAtual()
+{
+    if (!MainTable->Active() || MainTable->IsEmpty()) {
+        MostrarPesagem({}, AbaAtiva());
+        return;
+    }
+    MostrarPesagem(MainTable->Value(NumeroPesagem),
+                   AbaDaPesagem(MainTable->AsFloat(PesoBruto), MainTable->AsFloat(Tara),
+                                int(MainTable->AsInteger(QStringLiteral("CANCELADO")))));
 }
 
 void TF_Balanca::MainTableAfterInsert()
 {
     Query& t = *MainTable;
     t.SetValue(NumeroPesagem, ProximoSequencial(QStringLiteral("ZANTO_PEC.SQ_PESAGEM")));
+    numeroNovo_ = t.Value(NumeroPesagem);
     t.SetValue(QStringLiteral("ID_CATEGORIA_PESAGEM"), categoria(QStringLiteral("ID_CATEGORIA_PESAGEM")));
     t.SetValue(QStringLiteral("CONFERE_FATURAMENTO"), categoria(QStringLiteral("CONFERE_FATURAMENTO")));
     t.SetValue(QStringLiteral("CODIGO_EMPRESA"), EmpresaSelecionada());
@@ -297,7 +330,7 @@ void TF_Balanca::B_AlteraClick()
         return;
     pesagem_local_Embarque = categoria(QStringLiteral("PESAGEM_LOCAL_EMBARQUE")).toInt();
     detalheEscolhido()->AlteraRegistro(*MainTable);
-    B_LocalizaClick();
+    MostrarPesagemAtual();
 }
 
 void TF_Balanca::B_ExcluiClick()
@@ -398,13 +431,14 @@ void TF_Balanca::btnCancelaClick()
 
 void TF_Balanca::btnLiberarDivergenciaClick()
 {
-    // The list is searched again however the release ends.
-    struct Localizar {
-        TF_Balanca* lista;
-        ~Localizar() { Guard([this] { lista->B_LocalizaClick(); }); }
-    } localizar{this};
     if (!btnLiberarDivergencia->isEnabled() || !MainTable->Active() || MainTable->IsEmpty())
         return;
+    // The list is searched again however the release ends, the weighing still selected.
+    struct Localizar {
+        TF_Balanca* lista;
+        QVariant numero;
+        ~Localizar() { Guard([this] { lista->MostrarPesagem(numero, lista->AbaAtiva()); }); }
+    } localizar{this, numeroAtual()};
     TF_LoginOrdemCompra login(this);
     ExecModal(login);
     if (!login.conectou)

@@ -109,7 +109,16 @@ public:
     int EmpresaSelecionada() const;
     int CategoriaSelecionada() const;
 
+    // Searches on the tab that lists the weighing `numero` and makes it the current row again,
+    // so that what the operator does next (a ticket, a release) is about the weighing just
+    // handled; with no number, the search leaves the first row current.
+    void MostrarPesagem(const QVariant& numero, AbaBalanca aba);
+    // The same for the current row, on the tab its weights and cancellation put it in.
+    void MostrarPesagemAtual();
+
 private:
+    QVariant numeroAtual() const;
+    QVariant numeroNovo_;  // the number the last new row took
     void carregarPeriferico(int empresaConfiguracao, int empresaBalanca);
     TF_DetailGrid5* detalheEscolhido() const;
     TContextoGravacao contextoGravacao() const;

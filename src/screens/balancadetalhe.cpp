@@ -13,6 +13,7 @@
 #include "screens/identificacaoveiculo.h"
 #include "screens/vinculos.h"
 #include "session/utils.h"
+#include "weighing/balancarules.h"
 #include "weighing/divergencia.h"
 #include "weighing/maintable.h"
 
@@ -83,7 +84,10 @@ TF_BalancaDetalhe::TF_BalancaDetalhe(QWidget* parent) : TCF_BalancaDetalhe(paren
     v.Edit(DBEdit3, F::Tara);
     v.Data(adrock_tara, F::DataTara);
     v.Texto(DBText3, F::DataTara, QStringLiteral("dd/mm/yyyy hh:nn"));
-    v.Texto(DBText2, F::Liquido, QStringLiteral(",0"));
+    v.Texto(DBText2, F::Liquido, QStringLiteral(",0"),
+            [](const Query& q) {
+                return LiquidoExiste(q.AsFloat(F::PesoBruto), q.AsFloat(F::PesoBrutoParcial), q.AsFloat(F::Tara));
+            });
     v.Memo(DBMemo1, QStringLiteral("OBSERVACAO"));
     v.Edit(EdtBrutoConferencia, QStringLiteral("PESO_BRUTO_CONFERENCIA"));
     v.Texto(DBTDataBruto, QStringLiteral("DATA_CONFERENCIA_BRUTO"), QStringLiteral("dd/mm/yyyy hh:nn"));
@@ -367,7 +371,7 @@ void TF_BalancaDetalhe::FormClose(bool& CanClose)
     captura_->FecharFormulario();
     identificacao_->RemoverMascara();
     if (lista_ && lista_->MostrarAba && MainTable)
-        lista_->MostrarAba(MainTable->AsFloat(F::PesoBruto) != 0);
+        lista_->MostrarAba(PesagemFechada(MainTable->AsFloat(F::PesoBruto), MainTable->AsFloat(F::Tara)));
 }
 
 void TF_BalancaDetalhe::B_GravaClick()

@@ -8,6 +8,7 @@
 #include "framework/widgets/bandedgrid.h"
 #include "framework/widgets/dateedit.h"
 #include "screens/balancalookup.h"
+#include "weighing/maintable.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -160,6 +161,16 @@ void TCF_Balanca::montarGrade(BandedGrid* grade, QueryModel* model, AbaBalanca a
         auto digitado = [&](const char* campo) {
             return q && row >= 0 && row < q->RecordCount() && q->ValueAt(row, QString::fromLatin1(campo)).toInt() == 1;
         };
+        if (role == Qt::DisplayRole) {
+            // A pending weighing has no net weight yet: the difference of one weight and zero
+            // is no weight and is left empty.
+            if (estilo != EstiloColuna::Liquido || !q || row < 0 || row >= q->RecordCount())
+                return {};
+            const bool existe = LiquidoExiste(q->ValueAt(row, MainTableField::PesoBruto).toDouble(),
+                                              q->ValueAt(row, MainTableField::PesoBrutoParcial).toDouble(),
+                                              q->ValueAt(row, MainTableField::Tara).toDouble());
+            return existe ? QVariant() : QVariant(QString());
+        }
         if (role == Qt::BackgroundRole) {
             const QColor fundo = estilo == EstiloColuna::Bruto || estilo == EstiloColuna::Tara
                 ? FundoDaCelula(estilo, digitado("BRUTO_DIGITADO"), digitado("TARA_DIGITADA"))

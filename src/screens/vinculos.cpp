@@ -31,14 +31,14 @@ void TVinculosCampos::DefinirQuery(Query* query)
     Carregar();
 }
 
-void TVinculosCampos::Texto(QLabel* label, const QString& campo, const QString& formato)
+void TVinculosCampos::Texto(QLabel* label, const QString& campo, const QString& formato, Existe existe)
 {
-    vinculos_.append({Tipo::Texto, label, campo, formato});
+    vinculos_.append({Tipo::Texto, label, campo, formato, std::move(existe)});
 }
 
 void TVinculosCampos::Edit(QLineEdit* edit, const QString& campo, bool maiusculas)
 {
-    vinculos_.append({Tipo::Edit, edit, campo, {}});
+    vinculos_.append({Tipo::Edit, edit, campo, {}, {}});
     if (maiusculas)
         connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
             if (t != t.toUpper()) {
@@ -52,24 +52,24 @@ void TVinculosCampos::Edit(QLineEdit* edit, const QString& campo, bool maiuscula
 
 void TVinculosCampos::Memo(QPlainTextEdit* memo, const QString& campo)
 {
-    vinculos_.append({Tipo::Memo, memo, campo, {}});
+    vinculos_.append({Tipo::Memo, memo, campo, {}, {}});
     memo->installEventFilter(this);
 }
 
 void TVinculosCampos::Lista(QComboBox* combo, const QString& campo)
 {
-    vinculos_.append({Tipo::Lista, combo, campo, {}});
+    vinculos_.append({Tipo::Lista, combo, campo, {}, {}});
     connect(combo, &QComboBox::currentTextChanged, this, [this, combo] { Gravar(combo); });
 }
 
 void TVinculosCampos::Chave(QComboBox* combo, const QString& campo)
 {
-    vinculos_.append({Tipo::Chave, combo, campo, {}});
+    vinculos_.append({Tipo::Chave, combo, campo, {}, {}});
 }
 
 void TVinculosCampos::Data(DateEdit* editor, const QString& campo)
 {
-    vinculos_.append({Tipo::Data, editor, campo, {}});
+    vinculos_.append({Tipo::Data, editor, campo, {}, {}});
     connect(editor, &DateEdit::ValueChanged, this, [this, editor] { Gravar(editor); });
 }
 
@@ -112,7 +112,8 @@ void TVinculosCampos::Carregar()
 
 void TVinculosCampos::mostrar(const Vinculo& v)
 {
-    const bool temCampo = query_ && query_->Active() && !query_->IsEmpty() && query_->HasField(v.campo);
+    const bool temCampo = query_ && query_->Active() && !query_->IsEmpty() && query_->HasField(v.campo) &&
+                          (!v.existe || v.existe(*query_));
     QString texto;
     if (temCampo) {
         if (v.formato.isEmpty() || query_->IsNull(v.campo))

@@ -15,6 +15,20 @@ QString SituacaoDaAba(AbaBalanca aba)
     return QStringLiteral("C");
 }
 
+bool PesagemFechada(double bruto, double tara) { return bruto != 0 && tara != 0; }
+
+bool LiquidoExiste(double bruto, double brutoParcial, double tara)
+{
+    return tara != 0 && (bruto != 0 || brutoParcial != 0);
+}
+
+AbaBalanca AbaDaPesagem(double bruto, double tara, int cancelado)
+{
+    if (cancelado == 1)
+        return AbaBalanca::Canceladas;
+    return PesagemFechada(bruto, tara) ? AbaBalanca::Fechadas : AbaBalanca::Pendentes;
+}
+
 bool ExcluiHabilitado(AbaBalanca aba, int linhas, bool noDeleteBase)
 {
     return aba == AbaBalanca::Pendentes && linhas > 0 && !noDeleteBase;

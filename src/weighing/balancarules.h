@@ -12,6 +12,16 @@ enum class AbaBalanca { Pendentes = 0, Fechadas = 1, Canceladas = 2 };
 // "P", "F" or "C": the SITUACAO parameter of a tab.
 QString SituacaoDaAba(AbaBalanca aba);
 
+// A weighing is closed once both its gross weight and its tare are taken.
+bool PesagemFechada(double bruto, double tara);
+// A net weight exists once the tare and a gross weight (the final one, or the partial one of
+// a two-stage weighing) are taken; before, the difference of the two is no weight at all, and
+// neither is a loading difference computed from it: both are shown empty.
+bool LiquidoExiste(double bruto, double brutoParcial, double tara);
+// The tab that lists a weighing: "Canceladas" when cancelled, "Fechadas" when closed, else
+// "Pendentes" (the same split as the list's statement).
+AbaBalanca AbaDaPesagem(double bruto, double tara, int cancelado);
+
 // "&Exclui" only on pending weighings, when there are rows and the user may delete.
 bool ExcluiHabilitado(AbaBalanca aba, int linhas, bool noDeleteBase);
 // "Cancela" only on closed weighings.

@@ -19,6 +19,7 @@
 #include "support/test_forms_support.h"
 #include "support/testdb.h"
 #include "support/toledo.h"
+#include "weighing/detalherules.h"
 #include "weighing/divergencia.h"
 #include "weighing/maintable.h"
 #include "weighing/savechecks.h"
@@ -706,3 +707,50 @@ TEST_F(Detalhe, CaptureAndSaveAnswerTheirAltLetters)
 }
 
 } // namespace
+
+// Weighing 3 has 20 000 kg dispatched on its loading list: with the tare alone there is no net
+// weight and no load difference (not -20 000 in red); with the gross weight the difference is
+// shown and, beyond the limits, in red; the next weighing opened, with nothing loaded, keeps
+// none of that red.
+TEST_F(Detalhe, HalfDoneWeighingShowsNoNetNorDifferenceAndNoColourOfAnother)
+{
+    categoria = 20;
+    db->exec(QStringLiteral(
+        "UPDATE zanto.config_zanto SET utiliza_validacao_carga_exped = 0;"
+        "INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, tara, peso_liquido, id_categoria_pesagem,"
+        "    codigo_empresa, data_criacao, cancelado) VALUES (5, 'SEM0005', 0, 0, 0, 20, 1, current_date, 0);"
+        "INSERT INTO zanto_ven.romaneio (sequencial_romaneio, sequencial_romaneio_mestre, id_pesagem, codigo_empresa) "
+        "  VALUES (300, NULL, 3, 1);"
+        "INSERT INTO zanto_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_empresa, expedido, situacao) "
+        "  VALUES (3000, 300, 1, 1, 'A');"
+        "INSERT INTO zanto_ven.item_pedido (sequencial_pedido, sequencial_item, expedido, quantidade_peso_bruto) "
+        "  VALUES (3000, 1, 1, 20000)"));
+    abrir(QStringLiteral("P"));
+    auto vermelho = [this] {
+        return form->Label11->palette().color(QPalette::WindowText) == QColor(Qt::red) ||
+               form->Panel3->palette().color(QPalette::Window) == QColor(Qt::red);
+    };
+    alterar(3, [&](QWidget&) {
+        auto& f = *form;
+        PesoEstavelNaBalanca(f.Captura(), 9000);
+        f.SpeedButton2->click();
+        EXPECT_EQ(q.AsFloat(Tara), 9000);
+        EXPECT_EQ(f.DBText2->text(), QString());
+        EXPECT_EQ(f.Label11->text(), QString());
+        EXPECT_FALSE(f.Label10->text().isEmpty());
+        EXPECT_FALSE(vermelho());
+        EXPECT_EQ(nDiferencaPeso, 0);
+
+        PesoEstavelNaBalanca(f.Captura(), 31000);
+        f.SpeedButton1->click();
+        EXPECT_FALSE(f.DBText2->text().isEmpty());
+        EXPECT_EQ(f.Label11->text(), detalhe::FormatarCarga(2000));  // 22 000 net against 20 000
+        EXPECT_TRUE(vermelho());
+        sair();
+    });
+    alterar(5, [&](QWidget&) {
+        EXPECT_FALSE(vermelho());
+        EXPECT_EQ(form->DBText2->text(), QString());
+        sair();
+    });
+}

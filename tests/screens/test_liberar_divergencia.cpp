@@ -21,6 +21,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -218,6 +223,65 @@ TEST_F(LiberarDivergencia, SupervisorReleasesEveryListAndTheSuperiorsGetTheNotic
     EXPECT_TRUE(linhas[3].startsWith(QStringLiteral("Peso Carregamento: ")));
     EXPECT_EQ(linhas[5], QStringLiteral("Justificativa da liberação: Carga conferida no pátio"));
     EXPECT_TRUE(linhas[7].startsWith(QStringLiteral("Para maiores detalhes")));
+}
+
+// The demo's own mail sink, started as scripts/run starts it, in a folder that does not exist
+// yet (a fresh clone) and in an empty folder an older demo left behind: the notice of a
+// release is delivered into its Maildir.
+TEST_F(LiberarDivergencia, TheDemosMailSinkDeliversTheNotice)
+{
+    for (const bool pastaExiste : {false, true}) {
+        SCOPED_TRACE(pastaExiste ? "empty folder left behind" : "fresh clone");
+        SetUp();
+        QTemporaryDir raiz;
+        ASSERT_TRUE(raiz.isValid());
+        const QString pasta = raiz.filePath(QStringLiteral("mail"));
+        if (pastaExiste)
+            ASSERT_TRUE(QDir().mkpath(pasta));
+        QTcpServer livre;
+        ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+        const quint16 porta = livre.serverPort();
+        livre.close();
+
+        QProcess sink;
+        sink.setProcessChannelMode(QProcess::ForwardedChannels);
+        sink.start(QStringLiteral(BALANCAO_SCRIPTS "/mail-sink"),
+                   {pasta, QStringLiteral("127.0.0.1:%1").arg(porta)});
+        ASSERT_TRUE(sink.waitForStarted(10000));
+        bool ouvindo = false;
+        for (int i = 0; i < 100 && !ouvindo && sink.state() == QProcess::Running; ++i) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, porta);
+            ouvindo = s.waitForConnected(200);
+            if (!ouvindo)
+                QThread::msleep(100);
+        }
+        ASSERT_TRUE(ouvindo) << "the demo's mail sink did not start";
+        portaSmtp(porta);
+
+        auto l = lista();
+        PromptScript prompts;
+        ErrorCapture erros;
+        ModalScript script(responder({supervisor, senhaSupervisor, [&](TF_PesagemJustificativaDivergenciaCarregamento& j) {
+            return gravar(j, QStringLiteral("Carga conferida no pátio"));
+        }}));
+        l->btnLiberarDivergencia->click();
+        ASSERT_TRUE(AguardarSegundoPlano(30000));
+        sink.terminate();
+        sink.waitForFinished(5000);
+        EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join(QLatin1Char('|')).toStdString();
+
+        const QStringList entregues = QDir(pasta + QStringLiteral("/new")).entryList(QDir::Files);
+        ASSERT_EQ(entregues.size(), 1);
+        QFile f(pasta + QStringLiteral("/new/") + entregues[0]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray mensagem = f.readAll().replace("\r\n", "\n");
+        EXPECT_TRUE(mensagem.contains("To: gerente@boavista.example")) << mensagem.constData();
+        const qsizetype corpo = mensagem.indexOf("\n\n");
+        ASSERT_GT(corpo, 0);
+        EXPECT_TRUE(QString::fromUtf8(QByteArray::fromBase64(mensagem.mid(corpo + 2)))
+                        .contains(QStringLiteral("Justificativa da liberação: Carga conferida no pátio")));
+    }
 }
 
 TEST_F(LiberarDivergencia, OperatorWithoutTheRightIsWarnedAndNoDialogOpens)

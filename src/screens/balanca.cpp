@@ -112,7 +112,8 @@ void TF_Balanca::FormCreate()
 
     cxGridDBFechadas->SetRowColors([this](int row) -> RowColors {
         return {CorDaLinhaFechadas(MainTable->ValueAt(row, QStringLiteral("CONFERE_FATURAMENTO")).toInt(),
-                                   MainTable->ValueAt(row, QStringLiteral("EXISTE_DIVERGENCIA")).toInt()),
+                                   MainTable->ValueAt(row, QStringLiteral("EXISTE_DIVERGENCIA")).toInt(),
+                                   MainTable->ValueAt(row, QStringLiteral("DIVERGENCIA_LIBERADA")).toInt()),
                 {}};
     });
     cxGridDBCanceladas->SetRowColors([this](int row) -> RowColors {
@@ -444,7 +445,7 @@ void TF_Balanca::btnLiberarDivergenciaClick()
     if (!login.conectou)
         return;
     Q_Funcionario->Close();
-    Q_Funcionario->SetParam(QStringLiteral("USERNAME"), login.Edit1->text());
+    Q_Funcionario->SetParam(QStringLiteral("USERNAME"), login.usuario_conectado);
     Q_Funcionario->Open();
     if (Q_Funcionario->IsEmpty() || Q_Funcionario->AsInteger(QStringLiteral("LIBERA_CARREGAMENTO_DIVERGENTE")) != 1) {
         ShowWarning(item::MsgSemPermissao());
@@ -489,7 +490,7 @@ void TF_Balanca::btnLiberarDivergenciaClick()
         d.limiteMaior = venda.PESO_MAXIMO_BALANCAO;
         d.limiteMenor = venda.PESO_MINIMO_BALANCAO;
     }
-    d.usuario = login.Edit1->text();
+    d.usuario = login.usuario_conectado;
     d.strMensagem = justificativa::MsgDiferencaPeso();
     ExecModal(justificativa);
 }

@@ -40,6 +40,7 @@ public:
     QueryModel *DS_Fechadas, *DS_Canceladas;  // the pending grid shows DS_MainTable
     TSpeedButton *SpeedButton11, *b_excel;
     QLabel* lblLegendaDigitado;  // the colour of a typed weight in the grids
+    QLabel* lblLegendaLiberada;  // the colour of a closed row whose divergence was released
 
     Query *Q_Empresa, *Q_Categoria, *Q_ParametrosVenda, *Q_Parametros, *Q_BalancaPec, *Q_Romaneio,
         *Q_RecepcaoProduto, *Q_NotaSaida, *Q_Ticket;

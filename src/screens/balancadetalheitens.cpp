@@ -213,7 +213,7 @@ void TF_BalancaDetalhe::btnLiberarDivergenciaClick()
         proprio.SetSQL(item::FuncionarioSQL());
     Query& funcionario = *q_funcionario;
     funcionario.Close();
-    funcionario.SetParam(QStringLiteral("USERNAME"), login.current_user.trimmed());
+    funcionario.SetParam(QStringLiteral("USERNAME"), login.usuario_conectado);
     funcionario.Open();
     if (funcionario.IsEmpty() || funcionario.AsInteger(QStringLiteral("LIBERA_CARREGAMENTO_DIVERGENTE")) != 1) {
         ShowWarning(item::MsgSemPermissao());

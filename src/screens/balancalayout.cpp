@@ -132,6 +132,11 @@ TCF_Balanca::TCF_Balanca(QWidget* parent) : TF_EntryGrid5(parent)
     lblLegendaDigitado->setText(QStringLiteral("<span style='background:%1'>&nbsp;&nbsp;&nbsp;&nbsp;</span> %2")
                                     .arg(CorPesoDigitado.name(), LegendaPesoDigitado));
     bottom->Bar()->layout()->addWidget(lblLegendaDigitado);
+    lblLegendaLiberada = new QLabel(bottom->Bar());
+    lblLegendaLiberada->setObjectName(QStringLiteral("lblLegendaLiberada"));
+    lblLegendaLiberada->setText(QStringLiteral("<span style='color:%1'><b>&#9632;</b> %2</span>")
+                                    .arg(CorDivergenciaLiberada.name(), LegendaDivergenciaLiberada));
+    bottom->Bar()->layout()->addWidget(lblLegendaLiberada);
     client->addWidget(bottom);
     resize(1100, 620);
 }

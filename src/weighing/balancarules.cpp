@@ -43,10 +43,14 @@ bool LiberarDivergenciaHabilitado(int confereFaturamento, int existeDivergencia)
     return confereFaturamento == 1 && existeDivergencia == 1;
 }
 
-QColor CorDaLinhaFechadas(int confereFaturamento, int existeDivergencia)
+QColor CorDaLinhaFechadas(int confereFaturamento, int existeDivergencia, int divergenciaLiberada)
 {
-    if (confereFaturamento == 1 && existeDivergencia == 1)
+    if (confereFaturamento != 1)
+        return {};
+    if (existeDivergencia == 1)
         return QColor(Qt::red);
+    if (divergenciaLiberada == 1)
+        return CorDivergenciaLiberada;
     return {};
 }
 

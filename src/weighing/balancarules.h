@@ -32,7 +32,10 @@ bool TicketHabilitado(double liquido);
 bool LiberarDivergenciaHabilitado(int confereFaturamento, int existeDivergencia);
 
 // The text colour of a row that is not selected; invalid keeps the grid's.
-QColor CorDaLinhaFechadas(int confereFaturamento, int existeDivergencia);
+// A divergence a supervisor released is drawn apart from rows within the limits (legend below).
+QColor CorDaLinhaFechadas(int confereFaturamento, int existeDivergencia, int divergenciaLiberada = 0);
+inline const QColor CorDivergenciaLiberada(0, 120, 0);  // dark green
+inline const QString LegendaDivergenciaLiberada = QStringLiteral("Divergência liberada");
 QColor CorDaLinhaCanceladas(int confereFaturamento, int existeDivergencia, const QString& pendenteSaida);
 
 // How a column is drawn.

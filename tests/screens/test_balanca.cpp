@@ -330,7 +330,11 @@ TEST_F(Balanca, CompanyChangeSearchesBeforeReloadingTheScaleConfiguration)
 TEST_F(Balanca, RowColoursOfTheClosedAndCancelledGrids)
 {
     db->exec(QStringLiteral("INSERT INTO zanto_pec.pesagem_item (id_pesagem_item, id_pesagem, data_saida, peso_saida) "
-                            "VALUES (9, 7, now(), 1)"));
+                            "VALUES (9, 7, now(), 1);"
+                            // 3: a divergence a supervisor released.
+                            "INSERT INTO zanto_ven.romaneio (sequencial_romaneio, id_pesagem, codigo_empresa,"
+                            "  diferenca_peso, data_liberacao_peso, usuario_liberacao_peso) VALUES"
+                            "  (503, 3, 1, 120, now(), 'supervisor')"));
     auto list = open();
     search(*list, 10);
     auto colourOf = [&](BandedGrid* grid, int numero) {
@@ -344,6 +348,9 @@ TEST_F(Balanca, RowColoursOfTheClosedAndCancelledGrids)
     list->MainTable->Locate(NumeroPesagem, 4);  // the selected row takes the selection's colours
     EXPECT_EQ(colourOf(list->cxGridDBFechadas, 1), QColor(Qt::red));
     EXPECT_FALSE(colourOf(list->cxGridDBFechadas, 2).isValid());
+    EXPECT_EQ(colourOf(list->cxGridDBFechadas, 3), CorDivergenciaLiberada);  // apart from 2, within limits
+    EXPECT_TRUE(list->lblLegendaLiberada->text().contains(LegendaDivergenciaLiberada));
+    EXPECT_TRUE(list->lblLegendaLiberada->text().contains(CorDivergenciaLiberada.name()));
     list->PageControl1->setCurrentIndex(2);
     list->MainTable->Locate(NumeroPesagem, 4);
     EXPECT_EQ(colourOf(list->cxGridDBCanceladas, 6), QColor(Qt::blue));  // exit pending
@@ -351,6 +358,7 @@ TEST_F(Balanca, RowColoursOfTheClosedAndCancelledGrids)
     // A category that is not compared keeps the grid's colours.
     EXPECT_FALSE(CorDaLinhaCanceladas(0, 1, QStringLiteral("Sim")).isValid());
     EXPECT_FALSE(CorDaLinhaFechadas(0, 1).isValid());
+    EXPECT_FALSE(CorDaLinhaFechadas(0, 0, 1).isValid());
 }
 
 TEST_F(Balanca, TypedWeightsAreShadedInTheGridsWithALegend)

@@ -14,6 +14,7 @@
 #include "support/smtpsink.h"
 #include "support/test_forms_support.h"
 #include "support/testdb.h"
+#include "weighing/balancarules.h"
 #include "weighing/maintable.h"
 
 #include <QDir>
@@ -167,7 +168,11 @@ TEST_F(LiberarDivergencia, SupervisorReleasesEveryListAndTheSuperiorsGetTheNotic
 
     EXPECT_EQ(script.shown(), (QList<QString>{QStringLiteral("F_LoginOrdemCompra"),
                                               QStringLiteral("F_PesagemJustificativaDivergenciaCarregamento")}));
-    EXPECT_TRUE(prompts.records().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    // A short confirmation that says the superiors are being told.
+    ASSERT_EQ(prompts.records().size(), 1) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(prompts.records()[0].icon, PromptIcon::Information);
+    EXPECT_EQ(prompts.records()[0].text, QStringLiteral("Divergência da pesagem 2 liberada.\n\nO aviso aos superiores "
+                                                        "está sendo enviado por e-mail."));
     EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join(QLatin1Char('|')).toStdString();
 
     // What the list handed over, and what the dialog showed of it.
@@ -195,9 +200,13 @@ TEST_F(LiberarDivergencia, SupervisorReleasesEveryListAndTheSuperiorsGetTheNotic
         EXPECT_EQ(c[2], rel[0].split(QLatin1Char('|'))[2]);
         EXPECT_EQ(c[3], QStringLiteral("  Carga conferida no pátio  "));
     }
-    // The list was searched again: the weighing counts as released.
+    // The list was searched again, the weighing still current: it counts as released and is
+    // marked so.
+    EXPECT_EQ(l->MainTable->AsInteger(NumeroPesagem), kPesagem);
+    EXPECT_EQ(l->AbaAtiva(), AbaBalanca::Fechadas);
     ASSERT_TRUE(l->MainTable->Locate(NumeroPesagem, kPesagem));
     EXPECT_EQ(l->MainTable->AsInteger(QStringLiteral("EXISTE_DIVERGENCIA")), 0);
+    EXPECT_EQ(l->MainTable->AsInteger(QStringLiteral("DIVERGENCIA_LIBERADA")), 1);
     EXPECT_FALSE(l->btnLiberarDivergencia->isEnabled());
 
     // The notice: three superiors, the subject, the body line by line with the trimmed text.
@@ -354,10 +363,14 @@ TEST_F(LiberarDivergencia, WithoutMailSettingsSuperiorsOrAWillingServerTheReleas
         const char* sql;
         QStringList opcoesServidor;
         bool erroMostrado;
+        const char* aviso;  // the confirmation's second paragraph
     } casos[] = {
-        {"no mail server set", "UPDATE zanto_fis.empresa SET smtp = NULL WHERE codigo_empresa = 1", {}, false},
-        {"no superiors", "DELETE FROM zanto_rh.funcionario_subordinado WHERE codigo_subordinado = 2", {}, false},
-        {"server refuses", "SELECT 1", {QStringLiteral("--recusar")}, true},
+        {"no mail server set", "UPDATE zanto_fis.empresa SET smtp = NULL WHERE codigo_empresa = 1", {}, false,
+         "Nenhum aviso foi enviado aos superiores: a empresa não tem configuração de e-mail."},
+        {"no superiors", "DELETE FROM zanto_rh.funcionario_subordinado WHERE codigo_subordinado = 2", {}, false,
+         "Nenhum aviso foi enviado: nenhum superior do usuário tem e-mail cadastrado."},
+        {"server refuses", "SELECT 1", {QStringLiteral("--recusar")}, true,
+         "O aviso aos superiores está sendo enviado por e-mail."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -377,7 +390,8 @@ TEST_F(LiberarDivergencia, WithoutMailSettingsSuperiorsOrAWillingServerTheReleas
         l->btnLiberarDivergencia->click();
         ASSERT_TRUE(AguardarSegundoPlano(30000));
         EXPECT_EQ(resultado, int(QDialog::Accepted));  // closed: the release is recorded
-        EXPECT_TRUE(prompts.records().isEmpty());
+        EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Divergência da pesagem 2 liberada.\n\n") +
+                                               QString::fromUtf8(c.aviso)});
         EXPECT_TRUE(sink.mensagens().isEmpty());
         if (c.erroMostrado) {
             ASSERT_EQ(erros.errors.size(), 1);

@@ -419,6 +419,14 @@ TEST_F(Balanca, ExportWritesThePendingGridOrTheClosedOneAndTitlesReorder)
                                             QStringLiteral("Arquivo já existe. Deseja substituí-lo?"),
                                             QStringLiteral("Exportação do grid concluída.")}));
     EXPECT_EQ(list->GradeExportada(), list->cxGridDBFechadas);
+    // Every title of the file is unique: the two "Data" and "Usuário" carry their band.
+    const GridExportSource fonte(*list->cxGridDBFechadas);
+    QStringList titulos;
+    for (int c = 0; c < fonte.ColumnCount(); ++c)
+        titulos << fonte.Column(c).caption;
+    EXPECT_EQ(titulos.removeDuplicates(), 0) << titulos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(titulos.contains(QStringLiteral("Criação – Data"))) << titulos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(titulos.contains(QStringLiteral("Última Alteração – Usuário")));
 }
 
 TEST_F(Balanca, CancelaFollowsTheTabTheClosingDetailFormShows)

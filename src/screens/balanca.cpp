@@ -17,6 +17,7 @@
 #include "screens/balancalookup.h"
 #include "screens/loginordemcompra.h"
 #include "screens/pesagemjustificativadivergenciacarregamento.h"
+#include "session/preferencias.h"
 #include "session/utils.h"
 #include "weighing/balancaqueries.h"
 #include "weighing/divergencia.h"
@@ -163,7 +164,8 @@ void TF_Balanca::FormShow()
     Q_Categoria->Open();
     DBLookupComboBox2->Recarregar();
     DBLookupComboBox1->SetKeyValue(EmpresaAtual());
-    DBLookupComboBox2->SetKeyValue(0);
+    // The category this station used last, so that it opens on its own weighings.
+    DBLookupComboBox2->SetKeyValue(preferencias::UltimaCategoria(EmpresaSelecionada()));
 
     const QDate hoje = DataHoraServidor().date();
     AdrockDateTimeEdit1->SetValue(hoje.addDays(-7).startOfDay());
@@ -193,6 +195,8 @@ void TF_Balanca::B_LocalizaClick()
     SetMainTableParams(*MainTable, SituacaoDaAba(aba), EmpresaSelecionada(), dataDoEditor(AdrockDateTimeEdit1),
                        dataDoEditor(AdrockDateTimeEdit2), categoriaPesagem);
     MainTable->Open();
+    if (categoriaPesagem != 0)
+        preferencias::GuardarUltimaCategoria(EmpresaSelecionada(), categoriaPesagem);
 
     for (Query* q : {Q_ParametrosVenda, Q_Parametros}) {
         q->Close();
@@ -277,9 +281,25 @@ void TF_Balanca::B_NovoClick()
     detalheEscolhido()->NovoRegistro(*MainTable);
     // The new weighing when it was saved; else the row that was current before.
     if (numeroNovo_.isValid() && MainTable->Locate(NumeroPesagem, numeroNovo_))
-        MostrarPesagemAtual();
+        imprimirSeFechou(false, MostrarPesagemAtual());
     else
         MostrarPesagem(anterior, AbaAtiva());
+}
+
+bool TF_Balanca::atualFechada() const
+{
+    return MainTable->Active() && !MainTable->IsEmpty() &&
+           AbaDaPesagem(MainTable->AsFloat(PesoBruto), MainTable->AsFloat(Tara),
+                        int(MainTable->AsInteger(QStringLiteral("CANCELADO")))) == AbaBalanca::Fechadas;
+}
+
+void TF_Balanca::imprimirSeFechou(bool fechadaAntes, bool mostrada)
+{
+    if (fechadaAntes || !mostrada || !atualFechada() || !preferencias::TicketAutomatico())
+        return;
+    MainTableAfterScroll();  // the ticket button follows the weighing just closed
+    if (SpeedButton11->isEnabled())
+        SpeedButton11Click();
 }
 
 QVariant TF_Balanca::numeroAtual() const
@@ -289,23 +309,20 @@ QVariant TF_Balanca::numeroAtual() const
     return MainTable->Value(NumeroPesagem);
 }
 
-void TF_Balanca::MostrarPesagem(const QVariant& numero, AbaBalanca aba)
+bool TF_Balanca::MostrarPesagem(const QVariant& numero, AbaBalanca aba)
 {
     SetAbaAtiva(aba);
     B_LocalizaClick();
-    if (numero.isValid() && !numero.isNull())
-        MainTable->Locate(NumeroPesagem, numero);
+    return numero.isValid() && !numero.isNull() && MainTable->Locate(NumeroPesagem, numero);
 }
 
-void TF_Balanca::MostrarPesagemAtual()
+bool TF_Balanca::MostrarPesagemAtual()
 {
-    if (!MainTable->Active() || MainTable->IsEmpty()) {
-        MostrarPesagem({}, AbaAtiva());
-        return;
-    }
-    MostrarPesagem(MainTable->Value(NumeroPesagem),
-                   AbaDaPesagem(MainTable->AsFloat(PesoBruto), MainTable->AsFloat(Tara),
-                                int(MainTable->AsInteger(QStringLiteral("CANCELADO")))));
+    if (!MainTable->Active() || MainTable->IsEmpty())
+        return MostrarPesagem({}, AbaAtiva());
+    return MostrarPesagem(MainTable->Value(NumeroPesagem),
+                          AbaDaPesagem(MainTable->AsFloat(PesoBruto), MainTable->AsFloat(Tara),
+                                       int(MainTable->AsInteger(QStringLiteral("CANCELADO")))));
 }
 
 void TF_Balanca::MainTableAfterInsert()
@@ -330,8 +347,9 @@ void TF_Balanca::B_AlteraClick()
     if (!MainTable->Active() || MainTable->IsEmpty())
         return;
     pesagem_local_Embarque = categoria(QStringLiteral("PESAGEM_LOCAL_EMBARQUE")).toInt();
+    const bool fechada = atualFechada();
     detalheEscolhido()->AlteraRegistro(*MainTable);
-    MostrarPesagemAtual();
+    imprimirSeFechou(fechada, MostrarPesagemAtual());
 }
 
 void TF_Balanca::B_ExcluiClick()

@@ -113,12 +113,17 @@ public:
     // Searches on the tab that lists the weighing `numero` and makes it the current row again,
     // so that what the operator does next (a ticket, a release) is about the weighing just
     // handled; with no number, the search leaves the first row current.
-    void MostrarPesagem(const QVariant& numero, AbaBalanca aba);
+    // True when the weighing is listed and current.
+    bool MostrarPesagem(const QVariant& numero, AbaBalanca aba);
     // The same for the current row, on the tab its weights and cancellation put it in.
-    void MostrarPesagemAtual();
+    bool MostrarPesagemAtual();
 
 private:
     QVariant numeroAtual() const;
+    bool atualFechada() const;
+    // After a detail form: the ticket of a weighing it closed, when the station prints it by
+    // itself (the same as "Imprimir &Ticket").
+    void imprimirSeFechou(bool fechadaAntes, bool mostrada);
     QVariant numeroNovo_;  // the number the last new row took
     void carregarPeriferico(int empresaConfiguracao, int empresaBalanca);
     TF_DetailGrid5* detalheEscolhido() const;

@@ -13,6 +13,7 @@
 #include "screens/balancadetalhelocalembarque.h"
 #include "screens/balancalookup.h"
 #include "support/testdb.h"
+#include "session/preferencias.h"
 #include "weighing/balancarules.h"
 #include "weighing/maintable.h"
 
@@ -20,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QFileDialog>
 #include <QTabWidget>
@@ -109,6 +111,39 @@ protected:
 };
 
 } // namespace
+
+// A station's preferences in a file of the test's own, for the test's lifetime.
+class PreferenciasDoTeste {
+public:
+    PreferenciasDoTeste() { qputenv("BALANCAO_PREFERENCIAS", pasta_.filePath(QStringLiteral("estacao.ini")).toUtf8()); }
+    ~PreferenciasDoTeste() { qputenv("BALANCAO_PREFERENCIAS", ""); }
+
+private:
+    QTemporaryDir pasta_;
+};
+
+// The list opens on the category this station searched last (per company), listing its
+// weighings; the category list shows whole names.
+TEST_F(Balanca, TheStationsLastCategoryIsShownAgain)
+{
+    db->exec(QStringLiteral("UPDATE zanto_pec.categoria_pesagem SET descricao = 'EXPEDIÇÃO - CAIXARIA E TENDAL' "
+                            "WHERE id_categoria_pesagem = 20"));
+    PreferenciasDoTeste preferencias;
+    {
+        auto list = open();
+        EXPECT_TRUE(list->DBLookupComboBox2->Text().isEmpty());  // nothing remembered yet
+        search(*list, 20);
+        const QFontMetrics fm(list->DBLookupComboBox2->font());
+        EXPECT_GE(list->DBLookupComboBox2->width(), fm.horizontalAdvance(QStringLiteral("EXPEDIÇÃO - CAIXARIA E TENDAL")));
+    }
+    auto list = open();
+    EXPECT_EQ(list->CategoriaSelecionada(), 20);
+    EXPECT_EQ(numbers(*list), QList<int>{11});
+    // Another company has a category of its own (none yet).
+    list->DBLookupComboBox1->SetKeyValue(2);
+    EXPECT_EQ(preferencias::UltimaCategoria(2), 0);
+    EXPECT_EQ(preferencias::UltimaCategoria(1), 20);
+}
 
 TEST_F(Balanca, ShowingListsNothingUntilACategoryIsChosenAndSearched)
 {

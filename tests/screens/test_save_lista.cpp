@@ -9,6 +9,7 @@
 #include "screens/balanca.h"
 #include "screens/balancadetalhe.h"
 #include "screens/balancalookup.h"
+#include "session/preferencias.h"
 #include "support/testdb.h"
 #include "support/toledo.h"
 #include "weighing/balancarules.h"
@@ -18,6 +19,7 @@
 
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -188,4 +190,53 @@ TEST(RegrasDaLista, TabAndNetWeightOfHalfDoneWeighings)
         EXPECT_EQ(AbaDaPesagem(c.bruto, c.tara, c.cancelado), c.aba) << c.bruto << '/' << c.tara << '/' << c.cancelado;
         EXPECT_EQ(LiquidoExiste(c.bruto, c.parcial, c.tara), c.liquido) << c.bruto << '/' << c.parcial << '/' << c.tara;
     }
+}
+
+// With the station's automatic ticket on, closing a weighing prints its ticket at once (the
+// printer is asked as for "Imprimir &Ticket"); taking only a tare prints nothing.
+TEST_F(ListaEDetalhe, AStationWithTheAutomaticTicketPrintsWhenAWeighingCloses)
+{
+    QTemporaryDir pasta;
+    qputenv("BALANCAO_PREFERENCIAS", pasta.filePath(QStringLiteral("estacao.ini")).toUtf8());
+    preferencias::DefinirTicketAutomatico(true);
+    db->exec(QStringLiteral(
+        "INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, tara, peso_liquido, id_categoria_pesagem,"
+        "    codigo_empresa, data_criacao, cancelado) VALUES"
+        "  (13, 'TRK0013', 0, 9000, 0, 30, 1, CURRENT_DATE, 0),"
+        "  (14, 'TRK0014', 0, 0, 0, 30, 1, CURRENT_DATE, 0)"));
+    auto list = std::make_unique<TF_Balanca>();
+    ShowActive(*list);
+    list->DBLookupComboBox2->SetKeyValue(30);
+    list->B_Localiza->click();
+    PromptScript prompts;
+    auto alterar = [&](int numero, double peso, bool bruto) {
+        EXPECT_TRUE(list->MainTable->Locate(NumeroPesagem, numero));
+        ModalScript modal([&](QWidget& w) {
+            if (auto* d = qobject_cast<TF_BalancaDetalhe*>(&w)) {
+                ShowActive(w);
+                PesoEstavelNaBalanca(d->Captura(), peso);
+                (bruto ? d->SpeedButton1 : d->SpeedButton2)->click();
+                d->B_Grava->click();
+            }
+            return int(QDialog::Rejected);  // the printer dialog: nothing printed
+        });
+        list->B_Altera->click();
+        return modal.shown();
+    };
+    EXPECT_EQ(alterar(14, 8000, false), QList<QString>{QStringLiteral("F_BalancaDetalhe")});
+    EXPECT_EQ(alterar(13, 30000, true),
+              (QList<QString>{QStringLiteral("F_BalancaDetalhe"), QStringLiteral("TextPrintDialog")}));
+    EXPECT_EQ(list->MainTable->AsInteger(NumeroPesagem), 13);
+    // Reopened and saved again: already closed, no second ticket.
+    list->SetAbaAtiva(AbaBalanca::Fechadas);
+    list->B_Localiza->click();
+    EXPECT_TRUE(list->MainTable->Locate(NumeroPesagem, 13));
+    ModalScript modal([&](QWidget& w) {
+        if (auto* d = qobject_cast<TF_BalancaDetalhe*>(&w))
+            d->B_Sair->click();
+        return int(QDialog::Rejected);
+    });
+    list->B_Altera->click();
+    EXPECT_EQ(modal.shown(), QList<QString>{QStringLiteral("F_BalancaDetalhe")});
+    qputenv("BALANCAO_PREFERENCIAS", "");
 }

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,6 +138,11 @@ bool TF_BalancaDetalhe::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == DBEdit3 && event->type() == QEvent::FocusIn)
         Guard([this] { DBEdit3Enter(); });
+    if (watched == grdPesagens && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4) {
+        Guard([this] { MostrarJustificativaItem(grdPesagens->currentIndex()); });
+        return true;
+    }
     return TCF_BalancaDetalhe::eventFilter(watched, event);
 }
 

@@ -10,6 +10,7 @@
 #include "framework/forms/prompt.h"
 #include "framework/forms/toolbar.h"
 #include "framework/widgets/bandedgrid.h"
+#include "framework/widgets/memopopup.h"
 #include "scale/capturabalanca.h"
 #include "screens/balancadetalheitem.h"
 #include "screens/balancadetalheitemjustificativa.h"
@@ -85,10 +86,26 @@ void TF_BalancaDetalhe::criarItens()
 
     F_BalancaDetalheItem = new TF_BalancaDetalheItem(this, this);
 
+    // The grid shows the justification's beginning; a click (or F4) on it shows it whole.
+    popupJustificativa = new MemoPopup(this);
+    popupJustificativa->setObjectName(QStringLiteral("popupJustificativa"));
+    connect(grdPesagens, &QAbstractItemView::clicked, this,
+            GuardedSlot([this](const QModelIndex& i) { MostrarJustificativaItem(i); }));
+    grdPesagens->installEventFilter(this);
+
     connect(btnInserirPesagens, &QAbstractButton::clicked, this, GuardedSlot([this] { btnInserirPesagensClick(); }));
     connect(btnAlterarPesagens, &QAbstractButton::clicked, this, GuardedSlot([this] { btnAlterarPesagensClick(); }));
     connect(btnLiberarDivergencia, &QAbstractButton::clicked, this,
             GuardedSlot([this] { btnLiberarDivergenciaClick(); }));
+}
+
+void TF_BalancaDetalhe::MostrarJustificativaItem(const QModelIndex& index)
+{
+    if (!index.isValid() || dsPesagemItem->ColumnField(index.column()) != QLatin1String("JUSTIFICATIVA_GRADE"))
+        return;
+    if (index.row() < 0 || index.row() >= Q_PesagemItem->RecordCount())
+        return;
+    popupJustificativa->Mostrar(*grdPesagens, index, Q_PesagemItem->ValueAt(index.row(), kJustificativa).toString());
 }
 
 void TF_BalancaDetalhe::AbrirItens()

@@ -268,6 +268,17 @@ void TF_Balanca::Q_CategoriaAfterScroll()
         pesagem_local_Embarque = 0;
 }
 
+void TF_Balanca::FormKeyPress(QWidget* control, QChar& Key)
+{
+    // Enter on a row of the list opens it, as a double click does.
+    if (Key == QLatin1Char('\r') && control && control == GradeDaAba(AbaAtiva())) {
+        Key = QChar();
+        B_AlteraClick();
+        return;
+    }
+    TF_EntryGrid5::FormKeyPress(control, Key);
+}
+
 void TF_Balanca::B_NovoClick()
 {
     TF_EntryGrid5::B_NovoClick();

@@ -75,6 +75,7 @@ public:
     virtual void FormCreate();
     void FormShow() override;
     void FormClose() override;
+    void FormKeyPress(QWidget* control, QChar& Key) override;
     void B_NovoClick() override;
     void B_AlteraClick() override;
     void B_ExcluiClick() override;

@@ -38,7 +38,7 @@ TCF_Balanca::TCF_Balanca(QWidget* parent) : TF_EntryGrid5(parent)
     btnCancela = ToolBar()->AddButton(QStringLiteral("btnCancela"), QStringLiteral("Cancela"),
                                       QStringLiteral("Cancela a pesagem"), Glyph::Cancela);
     btnLiberarDivergencia = ToolBar()->AddButton(QStringLiteral("btnLiberarDivergencia"),
-                                                 QStringLiteral("Liberar Divergência"),
+                                                 QStringLiteral("Liberar Di&vergência"),
                                                  QStringLiteral("Liberar Divergência"), Glyph::OK);
     btnLiberarDivergencia->setMinimumWidth(115);
 
@@ -60,21 +60,25 @@ TCF_Balanca::TCF_Balanca(QWidget* parent) : TF_EntryGrid5(parent)
     Panel_Selecao->setObjectName(QStringLiteral("Panel_Selecao"));
     auto* selector = new QHBoxLayout(Panel_Selecao);
     selector->setContentsMargins(0, 0, 0, 0);
-    Label1 = new QLabel(QStringLiteral("Empresa"), Panel_Selecao);
+    // Each selector answers its Alt letter.
+    Label1 = new QLabel(QStringLiteral("E&mpresa"), Panel_Selecao);
     DBLookupComboBox1 = new BalancaLookup(Q_Empresa, QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
                                           Panel_Selecao);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
     DBLookupComboBox1->setMinimumWidth(260);
-    Label2 = new QLabel(QStringLiteral("Data"), Panel_Selecao);
+    Label2 = new QLabel(QStringLiteral("&Data"), Panel_Selecao);
     AdrockDateTimeEdit1 = new DateEdit(Panel_Selecao, DateEdit::Formato::Data);
     AdrockDateTimeEdit1->setObjectName(QStringLiteral("AdrockDateTimeEdit1"));
     AdrockDateTimeEdit2 = new DateEdit(Panel_Selecao, DateEdit::Formato::Data);
     AdrockDateTimeEdit2->setObjectName(QStringLiteral("AdrockDateTimeEdit2"));
-    Label3 = new QLabel(QStringLiteral("Categoria"), Panel_Selecao);
+    Label3 = new QLabel(QStringLiteral("Cate&goria"), Panel_Selecao);
     DBLookupComboBox2 = new BalancaLookup(Q_Categoria, QStringLiteral("ID_CATEGORIA_PESAGEM"),
                                           QStringLiteral("DESCRICAO"), Panel_Selecao);
     DBLookupComboBox2->setObjectName(QStringLiteral("DBLookupComboBox2"));
     DBLookupComboBox2->setMinimumWidth(200);
+    Label1->setBuddy(DBLookupComboBox1);
+    Label2->setBuddy(AdrockDateTimeEdit1);
+    Label3->setBuddy(DBLookupComboBox2);
     CheckBox3 = new QCheckBox(QStringLiteral("Cabeçalho"), Panel_Selecao);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
     selector->addWidget(Label1);

@@ -19,6 +19,7 @@
 
 #include "support/test_forms_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFontMetrics>
@@ -143,6 +144,51 @@ TEST_F(Balanca, TheStationsLastCategoryIsShownAgain)
     list->DBLookupComboBox1->SetKeyValue(2);
     EXPECT_EQ(preferencias::UltimaCategoria(2), 0);
     EXPECT_EQ(preferencias::UltimaCategoria(1), 20);
+}
+
+// The list by keyboard: Alt letters reach the selectors, Enter on a row opens it, Tab leaves
+// the grid.
+TEST_F(Balanca, KeyboardAltLettersEnterOpensTabLeavesTheGrid)
+{
+    auto list = open();
+    search(*list, 10);
+    struct Atalho {
+        Qt::Key tecla;
+        QWidget* destino;
+    };
+    for (const Atalho& a : {Atalho{Qt::Key_M, list->DBLookupComboBox1}, Atalho{Qt::Key_D, list->AdrockDateTimeEdit1},
+                            Atalho{Qt::Key_G, list->DBLookupComboBox2}}) {
+        QTest::keyClick(list.get(), a.tecla, Qt::AltModifier);
+        EXPECT_TRUE(a.destino->hasFocus() || a.destino->isAncestorOf(QApplication::focusWidget()))
+            << a.destino->objectName().toStdString();
+    }
+    EXPECT_EQ(list->btnLiberarDivergencia->text(), QStringLiteral("Liberar Di&vergência"));
+    // No two controls of the list answer the same Alt letter.
+    QStringList letras;
+    for (QAbstractButton* b : list->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(list.get()) && b->text().contains(QLatin1Char('&')))
+            letras << b->text().section(QLatin1Char('&'), 1).left(1).toLower();
+    for (QLabel* l : list->findChildren<QLabel*>())
+        if (l->buddy() && l->text().contains(QLatin1Char('&')))
+            letras << l->text().section(QLatin1Char('&'), 1).left(1).toLower();
+    const int total = int(letras.size());
+    letras.removeDuplicates();
+    EXPECT_EQ(letras.size(), total) << letras.join(QLatin1Char(' ')).toStdString();
+
+    BandedGrid* grade = list->cxGridDBPendentes;
+    grade->setFocus();
+    ASSERT_TRUE(list->MainTable->Locate(NumeroPesagem, 5));
+    QList<qlonglong> aberta;
+    ModalScript modal([&](QWidget&) {
+        aberta << list->MainTable->AsInteger(NumeroPesagem);
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(grade, Qt::Key_Return);
+    EXPECT_EQ(modal.shown(), QList<QString>{QStringLiteral("F_BalancaDetalhe")});
+    EXPECT_EQ(aberta, QList<qlonglong>{5});
+    grade->setFocus();
+    QTest::keyClick(grade, Qt::Key_Tab);
+    EXPECT_FALSE(grade->hasFocus());
 }
 
 TEST_F(Balanca, ShowingListsNothingUntilACategoryIsChosenAndSearched)

@@ -4,6 +4,7 @@
 #include "framework/db/errors.h"
 #include "framework/db/query.h"
 #include "framework/export/export.h"
+#include "framework/filter/filtrocriteria.h"
 #include "framework/forms/detailgrid.h"
 #include "framework/forms/guard.h"
 #include "framework/forms/modal.h"
@@ -26,7 +27,10 @@
 #include "weighing/savechecks.h"
 
 #include <QCheckBox>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
@@ -110,6 +114,8 @@ void TF_Balanca::FormCreate()
             GuardedSlot([this] { btnLiberarDivergenciaClick(); }));
     connect(b_excel, &QAbstractButton::clicked, this, GuardedSlot([this] { b_excelClick(); }));
     connect(SpeedButton11, &QAbstractButton::clicked, this, GuardedSlot([this] { SpeedButton11Click(); }));
+    connect(btnLimparFiltro, &QAbstractButton::clicked, this, GuardedSlot([this] { LimparFiltro(); }));
+    connect(edtBuscaPlaca, &QLineEdit::returnPressed, this, GuardedSlot([this] { BuscarPlaca(edtBuscaPlaca->text()); }));
 
     cxGridDBFechadas->SetRowColors([this](int row) -> RowColors {
         return {CorDaLinhaFechadas(MainTable->ValueAt(row, QStringLiteral("CONFERE_FATURAMENTO")).toInt(),
@@ -222,6 +228,7 @@ void TF_Balanca::B_LocalizaClick()
     Ativa_Desativa_Botoes();
     b_excel->setEnabled(MainTable->RecordCount() > 0);
     MainTableAfterScroll();
+    mostrarFiltro();  // a filter stays on across searches, categories and tabs: it says so
 }
 
 void TF_Balanca::Ativa_Desativa_Botoes()
@@ -522,6 +529,78 @@ void TF_Balanca::btnLiberarDivergenciaClick()
     d.usuario = login.usuario_conectado;
     d.strMensagem = justificativa::MsgDiferencaPeso();
     ExecModal(justificativa);
+}
+
+// ------------------------------------------------------------------ filter and plate search
+
+QList<CampoFiltro> TF_Balanca::CamposDoFiltro() const
+{
+    const BandedGrid* grade = GradeDaAba(AbaAtiva());
+    QList<TituloExportado> titulos;
+    QStringList campos;
+    for (int c = 0; c < grade->model()->columnCount(); ++c) {
+        if (grade->isColumnHidden(c))
+            continue;
+        const int banda = grade->ColumnBand(c);
+        titulos << TituloExportado{banda >= 0 ? grade->BandCaption(banda) : QString(), grade->ColumnCaption(c)};
+        campos << grade->ColumnField(c);
+    }
+    const QStringList nomes = TitulosUnicos(titulos);
+    QList<CampoFiltro> out;
+    for (int i = 0; i < campos.size(); ++i)
+        out << CampoFiltro{campos[i], nomes[i]};
+    return out;
+}
+
+void TF_Balanca::B_FiltroClick()
+{
+    TF_EntryGrid5::B_FiltroClick();
+    mostrarFiltro();
+    b_excel->setEnabled(MainTable->Active() && MainTable->RecordCount() > 0);
+    MainTableAfterScroll();
+}
+
+void TF_Balanca::mostrarFiltro()
+{
+    QHash<QString, QString> titulo;
+    for (const CampoFiltro& c : CamposDoFiltro())
+        titulo.insert(c.campo, c.titulo);
+    const QString texto = DescricaoFiltro(Q_Criterio_Filtro2->Rows(), [&](const QString& f) { return titulo.value(f); });
+    lblFiltro->setText(texto.isEmpty() ? QString() : QStringLiteral("Filtro: ") + texto);
+    pnlFiltro->setVisible(!texto.isEmpty());
+}
+
+void TF_Balanca::LimparFiltro()
+{
+    Q_Criterio_Filtro2->Close();
+    Q_Criterio_Filtro2->Open();
+    MainTable->SetSQL(FilteredText(MainTable->SQL(), {}));
+    MostrarPesagem(numeroAtual(), AbaAtiva());
+}
+
+bool TF_Balanca::BuscarPlaca(const QString& placa)
+{
+    const QString procurada = PlacaDeBusca(placa);
+    if (procurada.isEmpty())
+        return false;
+    const AbaBalanca abaAntes = AbaAtiva();
+    const QVariant antes = numeroAtual();
+    for (AbaBalanca aba : {AbaBalanca::Pendentes, AbaBalanca::Fechadas, AbaBalanca::Canceladas}) {
+        SetAbaAtiva(aba);
+        B_LocalizaClick();
+        QStringList placas;
+        for (int r = 0; r < MainTable->RecordCount(); ++r)
+            placas << MainTable->ValueAt(r, Placa).toString();
+        const int linha = LinhaDaPlaca(placas, procurada);
+        if (linha >= 0) {
+            MainTable->MoveTo(linha);
+            GradeDaAba(aba)->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    MostrarPesagem(antes, abaAntes);
+    ShowInformation(MsgPlacaNaoEncontrada(procurada));
+    return false;
 }
 
 BandedGrid* TF_Balanca::GradeExportada() const

@@ -14,6 +14,8 @@
 class BalancaLookup;
 class DateEdit;
 class QCheckBox;
+class QLineEdit;
+class QToolButton;
 class QLabel;
 class QTabWidget;
 class TF_DetailGrid5;
@@ -34,6 +36,11 @@ public:
     DateEdit *AdrockDateTimeEdit1, *AdrockDateTimeEdit2;
     BalancaLookup* DBLookupComboBox2;  // "Categoria"
     QCheckBox* CheckBox3;              // "Cabeçalho"
+    QLabel* Label4;                    // "Placa"
+    QLineEdit* edtBuscaPlaca;          // a plate to find in the list, whatever the tab
+    QWidget* pnlFiltro;                // shown while a filter is on
+    QLabel* lblFiltro;                 // "Filtro: Placa contendo ABC"
+    QToolButton* btnLimparFiltro;      // F12
     QTabWidget* PageControl1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3;
     BandedGrid *cxGridDBPendentes, *cxGridDBFechadas, *cxGridDBCanceladas;
@@ -94,6 +101,14 @@ public:
     virtual void btnLiberarDivergenciaClick();
     virtual void b_excelClick();
     virtual void SpeedButton11Click();
+    void B_FiltroClick() override;
+    QList<CampoFiltro> CamposDoFiltro() const override;
+    // Drops the filter and lists the search's rows again.
+    void LimparFiltro();
+    // Finds the newest weighing of a plate (pending first, then closed, then cancelled) in the
+    // list's company, category and days, and makes it current on its tab. False (and a word
+    // to the operator) when there is none.
+    bool BuscarPlaca(const QString& placa);
 
     // --- ticket and report (balancaimpressao.cpp)
     // The page layout's ticket of the current weighing, Q_Ticket reopened for it.
@@ -121,6 +136,7 @@ public:
 
 private:
     QVariant numeroAtual() const;
+    void mostrarFiltro();
     bool atualFechada() const;
     // After a detail form: the ticket of a weighing it closed, when the station prints it by
     // itself (the same as "Imprimir &Ticket").

@@ -14,6 +14,8 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -92,8 +94,43 @@ TCF_Balanca::TCF_Balanca(QWidget* parent) : TF_EntryGrid5(parent)
     selector->addWidget(DBLookupComboBox2);
     selector->addSpacing(8);
     selector->addWidget(CheckBox3);
+    selector->addSpacing(8);
+    Label4 = new QLabel(QStringLiteral("Pla&ca"), Panel_Selecao);
+    edtBuscaPlaca = new QLineEdit(Panel_Selecao);
+    edtBuscaPlaca->setObjectName(QStringLiteral("edtBuscaPlaca"));
+    edtBuscaPlaca->setPlaceholderText(QStringLiteral("buscar placa"));
+    edtBuscaPlaca->setToolTip(QStringLiteral("Digite a placa e tecle Enter: a lista vai à pesagem do caminhão"));
+    edtBuscaPlaca->setMaximumWidth(110);
+    Label4->setBuddy(edtBuscaPlaca);
+    selector->addWidget(Label4);
+    selector->addWidget(edtBuscaPlaca);
     selector->addStretch(1);
     client->addWidget(Panel_Selecao);
+
+    // The filter in words while one is on, and the key that drops it.
+    pnlFiltro = new QWidget(ClientArea());
+    pnlFiltro->setObjectName(QStringLiteral("pnlFiltro"));
+    auto* filtro = new QHBoxLayout(pnlFiltro);
+    filtro->setContentsMargins(0, 0, 0, 0);
+    lblFiltro = new QLabel(pnlFiltro);
+    lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
+    {
+        QFont f = lblFiltro->font();
+        f.setBold(true);
+        lblFiltro->setFont(f);
+        QPalette p = lblFiltro->palette();
+        p.setColor(QPalette::WindowText, QColor(160, 60, 0));
+        lblFiltro->setPalette(p);
+    }
+    btnLimparFiltro = new QToolButton(pnlFiltro);
+    btnLimparFiltro->setObjectName(QStringLiteral("btnLimparFiltro"));
+    btnLimparFiltro->setText(QStringLiteral("Limpar filtro (F12)"));
+    btnLimparFiltro->setShortcut(QKeySequence(Qt::Key_F12));
+    filtro->addWidget(lblFiltro);
+    filtro->addWidget(btnLimparFiltro);
+    filtro->addStretch(1);
+    pnlFiltro->setVisible(false);
+    client->addWidget(pnlFiltro);
 
     PageControl1 = new QTabWidget(ClientArea());
     PageControl1->setObjectName(QStringLiteral("PageControl1"));

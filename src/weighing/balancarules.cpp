@@ -193,3 +193,32 @@ QString TextoDataHora(const QDateTime& value)
         return value.toString(QStringLiteral("dd/MM/yyyy"));
     return value.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
+
+QString PlacaDeBusca(const QString& digitada)
+{
+    QString out;
+    for (const QChar c : digitada)
+        if (c.isLetterOrNumber())
+            out += c.toUpper();
+    return out;
+}
+
+int LinhaDaPlaca(const QStringList& placas, const QString& procurada)
+{
+    if (procurada.isEmpty())
+        return -1;
+    int contem = -1;
+    for (int i = 0; i < placas.size(); ++i) {
+        const QString placa = PlacaDeBusca(placas[i]);
+        if (placa == procurada)
+            return i;
+        if (contem < 0 && placa.contains(procurada))
+            contem = i;
+    }
+    return contem;
+}
+
+QString MsgPlacaNaoEncontrada(const QString& placa)
+{
+    return QStringLiteral("Nenhuma pesagem da placa %1 nesta empresa, categoria e período.").arg(placa);
+}

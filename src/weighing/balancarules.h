@@ -58,6 +58,13 @@ struct ColunaBalanca {
 QList<ColunaBalanca> ColunasDaAba(AbaBalanca aba);
 QStringList BandasDaAba(AbaBalanca aba);
 
+// A plate typed to find a truck, as the list compares it: letters and digits, upper case.
+QString PlacaDeBusca(const QString& digitada);
+// The row of the list that holds the plate: the first whose plate is the one sought, else the
+// first that contains it (the list's first rows are its newest); -1 when none does.
+int LinhaDaPlaca(const QStringList& placas, const QString& procurada);
+QString MsgPlacaNaoEncontrada(const QString& placa);
+
 // The messages of the cancellation.
 QString PerguntaCancelamento(qlonglong numero);
 // The error of a cancellation whose update found no weighing to cancel.

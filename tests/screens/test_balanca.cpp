@@ -4,6 +4,7 @@
 #include "framework/db/query.h"
 #include "framework/db/querymodel.h"
 #include "framework/export/export.h"
+#include "framework/filter/filtroglobal2.h"
 #include "framework/forms/detailgrid.h"
 #include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
@@ -22,6 +23,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QToolButton>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QFileDialog>
@@ -189,6 +193,77 @@ TEST_F(Balanca, KeyboardAltLettersEnterOpensTabLeavesTheGrid)
     grade->setFocus();
     QTest::keyClick(grade, Qt::Key_Tab);
     EXPECT_FALSE(grade->hasFocus());
+}
+
+// A plate typed in the list's search box finds the truck's weighing whatever the tab (its
+// open weighing first); an unknown plate is said so and the list stays where it was.
+TEST_F(Balanca, APlateTypedFindsItsWeighingOnItsTab)
+{
+    auto list = open();
+    search(*list, 10);
+    PromptScript prompts;
+    struct Caso {
+        const char* digitada;
+        AbaBalanca aba;
+        int numero;
+    };
+    for (const Caso& c : {Caso{"aaa-0004", AbaBalanca::Fechadas, 4}, Caso{"0007", AbaBalanca::Canceladas, 7},
+                          Caso{"AAA 0005", AbaBalanca::Pendentes, 5}}) {
+        list->edtBuscaPlaca->setFocus();
+        list->edtBuscaPlaca->setText(QString::fromLatin1(c.digitada));
+        QTest::keyClick(list->edtBuscaPlaca, Qt::Key_Return);
+        EXPECT_EQ(list->AbaAtiva(), c.aba) << c.digitada;
+        EXPECT_EQ(list->MainTable->AsInteger(NumeroPesagem), c.numero) << c.digitada;
+        EXPECT_EQ(list->GradeDaAba(c.aba)->currentIndex().row(), list->MainTable->RecNo()) << c.digitada;
+    }
+    EXPECT_TRUE(prompts.records().isEmpty());
+    EXPECT_FALSE(list->BuscarPlaca(QStringLiteral("zzz9999")));
+    EXPECT_EQ(prompts.texts(),
+              QStringList{QStringLiteral("Nenhuma pesagem da placa ZZZ9999 nesta empresa, categoria e período.")});
+    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Pendentes);
+    EXPECT_EQ(list->MainTable->AsInteger(NumeroPesagem), 5);
+    // The rule: an exact plate before one that only contains the text.
+    EXPECT_EQ(LinhaDaPlaca({QStringLiteral("ABC1234X"), QStringLiteral("ABC-1234")}, PlacaDeBusca(QStringLiteral("abc 1234"))), 1);
+    EXPECT_EQ(LinhaDaPlaca({QStringLiteral("XYZ0001")}, QStringLiteral("ABC")), -1);
+}
+
+// A filter shows itself on the list in the grid's words, stays on (and says so) across a change
+// of category, finds "contendo" in any case, offers the grid's columns by their titles, is what
+// the export writes, and F12 drops it.
+TEST_F(Balanca, TheFilterShowsItselfAndF12DropsIt)
+{
+    auto list = open();
+    search(*list, 10);
+    const int todas = list->MainTable->RecordCount();
+    QStringList oferecidos;
+    ModalScript script([&](QWidget& w) {
+        auto& dialog = static_cast<TF_FiltroGlobal2&>(w);
+        auto* campos = dialog.findChild<QComboBox*>(QStringLiteral("DBComboBox1"));
+        dialog.findChild<QToolButton*>(QStringLiteral("DBNavigator1_Insert"))->click();
+        for (int i = 0; i < campos->count(); ++i)
+            oferecidos << campos->itemText(i);
+        campos->setCurrentText(QStringLiteral("Placa"));
+        dialog.findChild<QComboBox*>(QStringLiteral("DBComboBox2"))->setCurrentText(QStringLiteral("CONTENDO"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("DBEdit1"))->setText(QStringLiteral("aa0005"));
+        dialog.findChild<QAbstractButton*>(QStringLiteral("B_OK"))->click();
+        return dialog.result();
+    });
+    list->B_Filtro->click();
+    EXPECT_TRUE(oferecidos.contains(QStringLiteral("Nº Pesagem")));
+    EXPECT_TRUE(oferecidos.contains(QStringLiteral("Criação – Data")));
+    EXPECT_FALSE(oferecidos.contains(QStringLiteral("ID_CATEGORIA_PESAGEM")));
+    EXPECT_EQ(numbers(*list), QList<int>{5});
+    EXPECT_TRUE(list->pnlFiltro->isVisible());
+    EXPECT_EQ(list->lblFiltro->text(), QStringLiteral("Filtro: Placa contendo aa0005"));
+    EXPECT_EQ(GridExportSource(*list->GradeExportada()).RowCount(), 1);  // the export writes what the filter shows
+
+    search(*list, 20);  // another category: the filter stays on and says so
+    EXPECT_TRUE(list->pnlFiltro->isVisible());
+    EXPECT_TRUE(numbers(*list).isEmpty());
+    search(*list, 10);
+    QTest::keyClick(list.get(), Qt::Key_F12);
+    EXPECT_FALSE(list->pnlFiltro->isVisible());
+    EXPECT_EQ(list->MainTable->RecordCount(), todas);
 }
 
 TEST_F(Balanca, ShowingListsNothingUntilACategoryIsChosenAndSearched)

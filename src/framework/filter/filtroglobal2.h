@@ -65,6 +65,9 @@ private:
     QString currentOperator() const;
 
     QString CampoDefault;
+    // The columns offered, each field with the title the user knows it by (the grid's);
+    // empty: every field of the list's query under its own name.
+    QList<CampoFiltro> Campos;
     QList<QPair<QString, QVariant>> ParametersValues;
     int currentRow_ = -1;
     bool loading_ = false;

@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 template <class W>
@@ -348,7 +350,7 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
         auto* l = new QHBoxLayout(pnlDadosClassificacaoGraos);
         auto campo = [&](const char* nome, const QString& titulo) {
             l->addWidget(rotulo(titulo, pnlDadosClassificacaoGraos));
-            QLineEdit* e = edit(nome, pnlDadosClassificacaoGraos, 60);
+            QLineEdit* e = edit(nome, pnlDadosClassificacaoGraos, 50);
             l->addWidget(e);
             l->addWidget(rotulo(QStringLiteral("%"), pnlDadosClassificacaoGraos));
             return e;
@@ -365,14 +367,13 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
     pnlDocumentoControle->setFixedHeight(52);
     {
         auto* l = new QHBoxLayout(pnlDocumentoControle);
-        edtDocumentoControle = edit("edtDocumentoControle", pnlDocumentoControle, 200);
+        edtDocumentoControle = edit("edtDocumentoControle", pnlDocumentoControle, 160);
         l->addWidget(edtDocumentoControle);
         l->addStretch(1);
     }
 
     pnlItemPesagem =
         nomear(new QGroupBox(QStringLiteral("Pesagens Controle Saída/Entrada"), PnlDetalhes), "pnlItemPesagem");
-    pnlItemPesagem->setFixedHeight(158);
     {
         auto* l = new QHBoxLayout(pnlItemPesagem);
         grdPesagens = nomear(new BandedGrid(pnlItemPesagem), "grdPesagens");
@@ -391,10 +392,28 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
         l->addWidget(pnlItens);
     }
 
+    // Grain classification and the control document share a row: the form keeps to the
+    // height of a small office screen (1366 x 768) with every panel shown.
+    auto* linhaGraosDocumento = new QWidget(PnlDetalhes);
+    auto* gd = new QHBoxLayout(linhaGraosDocumento);
+    gd->setContentsMargins(0, 0, 0, 0);
+    gd->setSpacing(2);
+    pnlDadosClassificacaoGraos->setParent(linhaGraosDocumento);
+    pnlDocumentoControle->setParent(linhaGraosDocumento);
+    gd->addWidget(pnlDadosClassificacaoGraos, 3);
+    gd->addWidget(pnlDocumentoControle, 2);
+
+    // A fixed panel is never lower than its fields need (a field squashed below its own
+    // height cuts its digits); the item grid gives way first, its rows scrolling.
+    for (QWidget* painel : std::initializer_list<QWidget*>{PnlTaraVeiculo, pnlDadosAdicionais,
+                                                           pnlDadosClassificacaoGraos, pnlDocumentoControle})
+        painel->setFixedHeight(std::max(painel->height(), painel->minimumSizeHint().height()));
+    pnlItemPesagem->setMinimumHeight(96);
+    pnlItemPesagem->setMaximumHeight(158);
+
     d->addWidget(PnlTaraVeiculo);
     d->addWidget(pnlDadosAdicionais);
-    d->addWidget(pnlDadosClassificacaoGraos);
-    d->addWidget(pnlDocumentoControle);
+    d->addWidget(linhaGraosDocumento);
     d->addWidget(pnlItemPesagem);
 
     layoutCliente->addWidget(Panel10);

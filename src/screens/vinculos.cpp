@@ -39,6 +39,7 @@ void TVinculosCampos::Texto(QLabel* label, const QString& campo, const QString& 
 void TVinculosCampos::Edit(QLineEdit* edit, const QString& campo, bool maiusculas)
 {
     vinculos_.append({Tipo::Edit, edit, campo, {}, {}});
+    edit->installEventFilter(this);  // a change between read-only and typed shows it again
     if (maiusculas)
         connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
             if (t != t.toUpper()) {
@@ -132,8 +133,12 @@ void TVinculosCampos::mostrar(const Vinculo& v)
         if (e->hasFocus() && e->isModified())
             break;  // the user is typing
         QString valor = texto;
-        if (temCampo && !query_->IsNull(v.campo) &&
-            (query_->Kind(v.campo) == FieldKind::Float || query_->Kind(v.campo) == FieldKind::Integer)) {
+        const bool numero = temCampo && !query_->IsNull(v.campo) &&
+                            (query_->Kind(v.campo) == FieldKind::Float || query_->Kind(v.campo) == FieldKind::Integer);
+        if (numero && e->isReadOnly()) {
+            // Only read: as the list shows it ("15.200"), never typed back.
+            valor = query_->DisplayText(v.campo);
+        } else if (numero) {
             QLocale l;
             l.setNumberOptions(QLocale::OmitGroupSeparator);
             valor = l.toString(query_->AsFloat(v.campo), 'f', QLocale::FloatingPointShortest);
@@ -254,8 +259,12 @@ void TVinculosCampos::gravar(const Vinculo& v)
 
 bool TVinculosCampos::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut)
-        if (auto* w = qobject_cast<QWidget*>(watched))
-            Gravar(w);
+    if (event->type() == QEvent::ReadOnlyChange) {
+        for (const Vinculo& v : vinculos_)
+            if (v.control == watched && v.tipo == Tipo::Edit && !carregando_)
+                mostrar(v);
+    } else if (event->type() == QEvent::FocusOut && qobject_cast<QPlainTextEdit*>(watched)) {
+        Gravar(static_cast<QWidget*>(watched));
+    }
     return QObject::eventFilter(watched, event);
 }

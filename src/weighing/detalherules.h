@@ -84,6 +84,10 @@ struct AlturasDetalhe {
     int taraVeiculo = 0, adicionais = 0, graos = 0, documento = 0;
 };
 int AlturaFormulario(const AlturasDetalhe& alturas, const PaineisDetalhe& visiveis, bool itemVisivel);
+// The height the form takes on a screen whose free height is `alturaDisponivel` (0: unknown),
+// leaving room for the window's title bar: never taller than the screen.
+constexpr int kMolduraJanela = 32;
+int AlturaNaTela(int altura, int alturaDisponivel);
 
 // --- check-weighing: the refusal text, or nothing when the click may go on
 std::optional<QString> RecusaConferenciaBruto(double pesoBruto);

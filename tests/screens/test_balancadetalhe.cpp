@@ -37,6 +37,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -358,10 +359,12 @@ TEST_F(Detalhe, OpeningSetsPermissionsPanelsLocksAndHeight)
     int alturaSemItens = 0;
     alterar(2, [&](QWidget&) {
         auto& f = *form;
-        // No right to type weights: the edits stay disabled (unlocking only made them writable),
-        // date texts instead of editors.
-        EXPECT_FALSE(f.DBEdit2->isEnabled());
-        EXPECT_FALSE(f.DBEdit3->isEnabled());
+        // No right to type weights: the edits stay read-only (unlocking only made them
+        // writable), never greyed; date texts instead of editors.
+        for (QLineEdit* e : {f.DBEdit2, f.DBEdit3}) {
+            EXPECT_TRUE(e->isReadOnly());
+            EXPECT_TRUE(e->isEnabled());
+        }
         EXPECT_FALSE(f.adrock_tara->isVisible());
         EXPECT_TRUE(f.DBText3->isVisible());
         // Check-weighing of the gross weight only.
@@ -381,7 +384,8 @@ TEST_F(Detalhe, OpeningSetsPermissionsPanelsLocksAndHeight)
     parcial = 1;
     alterar(2, [&](QWidget&) {
         EXPECT_TRUE(form->pnlItemPesagem->isVisible());
-        EXPECT_EQ(form->height() - alturaSemItens, 162);
+        // 162 taller, as far as the screen lets it (never beyond its height).
+        EXPECT_EQ(form->height(), detalhe::AlturaNaTela(alturaSemItens + 162, form->screen()->availableGeometry().height()));
         sair();
     });
     // A cancelled weighing opens locked.
@@ -554,7 +558,10 @@ TEST_F(Detalhe, ACaptureWinsOverAWeightBeingTyped)
         PesoEstavelNaBalanca(f.Captura(), 31000);
         f.SpeedButton1->click();  // a speed button leaves the focus in the edit
         EXPECT_EQ(q.AsFloat(PesoBruto), 31000);
-        EXPECT_EQ(f.DBEdit2->text(), QStringLiteral("31000"));
+        // Taken: read-only now, shown as the list shows it (thousands grouped), not greyed.
+        EXPECT_TRUE(f.DBEdit2->isReadOnly());
+        EXPECT_TRUE(f.DBEdit2->isEnabled());
+        EXPECT_EQ(f.DBEdit2->text(), q.DisplayText(PesoBruto));
         QTest::keyClick(f.DBEdit2, Qt::Key_Tab);  // leaving the edit keeps the capture
         EXPECT_EQ(q.AsFloat(PesoBruto), 31000);
         EXPECT_EQ(q.AsFloat(Liquido), 31000);
@@ -753,4 +760,29 @@ TEST_F(Detalhe, HalfDoneWeighingShowsNoNetNorDifferenceAndNoColourOfAnother)
         EXPECT_EQ(form->DBText2->text(), QString());
         sair();
     });
+}
+
+// A captured weight reads as the live one: dark text on a read-only field, thousands grouped
+// ("15.200"); the tare button shows the reversal look only once there is a tare.
+TEST_F(Detalhe, CapturedWeightsAreReadOnlyGroupedAndTheReversalLookNeedsAWeight)
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    categoria = 20;
+    abrir(QStringLiteral("P"));
+    alterar(3, [&](QWidget&) {
+        auto& f = *form;
+        // Nothing taken yet: both buttons read, whatever the right to reverse.
+        EXPECT_EQ(f.SpeedButton2->toolTip(), QStringLiteral("Ler a tara"));
+        EXPECT_EQ(f.SpeedButton1->toolTip(), QStringLiteral("Ler o peso bruto"));
+        PesoEstavelNaBalanca(f.Captura(), 15200);
+        f.SpeedButton2->click();
+        EXPECT_EQ(q.AsFloat(Tara), 15200);
+        EXPECT_TRUE(f.DBEdit3->isEnabled());
+        EXPECT_TRUE(f.DBEdit3->isReadOnly());
+        EXPECT_EQ(f.DBEdit3->text(), QStringLiteral("15.200"));
+        EXPECT_NE(f.DBEdit3->palette().color(QPalette::Text), f.DBEdit3->palette().color(QPalette::Disabled, QPalette::Text));
+        EXPECT_EQ(f.SpeedButton2->toolTip(), QStringLiteral("Estornar Tara"));
+        sair();
+    });
+    QLocale::setDefault(QLocale::c());
 }

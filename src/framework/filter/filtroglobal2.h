@@ -35,6 +35,9 @@ public:
 
     // True when the last Filtro replaced and reopened the list's query.
     bool OK = false;
+    // The columns offered, each field with the title the user knows it by (the grid's);
+    // empty: every field of the list's query under its own name.
+    QList<CampoFiltro> Campos;
 
     // Shows the dialog on the criteria already in Q_Criterio; on OK applies them to MTable.
     void Filtro(Query& MTable);
@@ -65,9 +68,6 @@ private:
     QString currentOperator() const;
 
     QString CampoDefault;
-    // The columns offered, each field with the title the user knows it by (the grid's);
-    // empty: every field of the list's query under its own name.
-    QList<CampoFiltro> Campos;
     QList<QPair<QString, QVariant>> ParametersValues;
     int currentRow_ = -1;
     bool loading_ = false;

@@ -1,0 +1,193 @@
+// The operator's screens on the smallest screen of a plant office, 1366 x 768 (ctest runs this
+// suite on such a screen; on any other it skips itself): the weighing list, the detail form
+// with every panel and the item grid, and the two-stage form keep inside the screen, and no
+// control is cut by its panel or squashed below the height its text needs. With
+// BALANCAO_SCREENSHOT_DIR set, each is saved there as a picture.
+#include "framework/db/query.h"
+#include "framework/forms/modal.h"
+#include "framework/forms/prompt.h"
+#include "framework/forms/toolbar.h"
+#include "screens/balanca.h"
+#include "screens/balancadetalhe.h"
+#include "screens/balancalookup.h"
+#include "support/test_forms_support.h"
+#include "support/testdb.h"
+#include "weighing/detalherules.h"
+#include "weighing/maintable.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace MainTableField;
+
+class Tela1366x768 : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        db = new TestDatabase(QStringLiteral("tela_1366"), TestDatabase::Template::Demo);
+    }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+    void SetUp() override
+    {
+        const QSize tela = QGuiApplication::primaryScreen()->size();
+        if (tela != QSize(1366, 768))
+            GTEST_SKIP() << "a 1366 x 768 screen is needed (ctest's Screens.FitOn1366x768 runs these)";
+        // A category that shows every panel of the detail form and the item grid.
+        db->exec(QStringLiteral(
+            "SELECT zanto_demo.atualizar_datas(); CALL pkg_zanto.set_empresa(1);"
+            "INSERT INTO zanto_pec.categoria_pesagem (id_categoria_pesagem, descricao, confere_faturamento,"
+            "  informa_classificacao_graos, utiliza_ctrl_pesagem_parcial, pesagem_local_embarque, informa_doc_controle,"
+            "  conferir_peso_bruto, conferir_tara) VALUES (90, 'GRÃOS - RECEBIMENTO COMPLETO', 1, 1, 1, 0, 1, 1, 1)"
+            "  ON CONFLICT DO NOTHING;"
+            "INSERT INTO zanto_pec.categoria_pesagem_usuario (id_categoria_pesagem, usuario, permite_alterar_peso_balancao,"
+            "  permite_estornar_peso_balancao, permite_conferir_pesagem) VALUES (90, session_user, 1, 1, 1)"
+            "  ON CONFLICT DO NOTHING;"
+            "INSERT INTO zanto_pec.pesagem (id_pesagem, placa, uf_placa, peso_bruto, tara, peso_liquido,"
+            "  id_categoria_pesagem, codigo_empresa, data_criacao, cancelado, umidade, impureza, ard_avar, esverdeado)"
+            "  VALUES (9001, 'GRA1234', 'SC', 0, 15200, 0, 90, 1, CURRENT_DATE, 0, 14.25, 1.5, 2.75, 0.5)"
+            "  ON CONFLICT DO NOTHING;"
+            "UPDATE zanto.config_zanto SET layout_ticket_balancao = 'LAYOUT_A'"));
+    }
+
+    // Every control shown lies inside the window and inside each panel that holds it, and a
+    // field is never lower than its text needs.
+    static void conferir(QWidget& janela, const char* nome)
+    {
+        SCOPED_TRACE(nome);
+        QApplication::processEvents();
+        const QRect tela = janela.screen()->availableGeometry();
+        EXPECT_LE(janela.width(), tela.width());
+        EXPECT_LE(janela.height() + detalhe::kMolduraJanela, tela.height());
+        EXPECT_TRUE(tela.contains(janela.frameGeometry()))
+            << janela.frameGeometry().x() << "," << janela.frameGeometry().y() << " "
+            << janela.frameGeometry().width() << "x" << janela.frameGeometry().height();
+        int conferidos = 0;
+        for (QWidget* w : janela.findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->isWindow())
+                continue;
+            const bool campo = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                               qobject_cast<QAbstractSpinBox*>(w);
+            const bool controle = campo || qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+                                  qobject_cast<QPlainTextEdit*>(w) ||
+                                  (qobject_cast<QLabel*>(w) && !static_cast<QLabel*>(w)->text().isEmpty());
+            if (!controle || (campo && qobject_cast<QComboBox*>(w->parentWidget())))
+                continue;
+            // Inner parts of composite controls (a spin box's edit, a view's viewport) belong to them.
+            if (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QAbstractItemView*>(w->parentWidget()))
+                continue;
+            ++conferidos;
+            const QString quem = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) +
+                                                                 QStringLiteral(" \"") +
+                                                                 (qobject_cast<QLabel*>(w) ? static_cast<QLabel*>(w)->text()
+                                                                                          : QString()) +
+                                                                 QLatin1Char('"')
+                                                           : w->objectName();
+            for (QWidget* pai = w->parentWidget(); pai; pai = pai->parentWidget()) {
+                const QRect dentro(w->mapTo(pai, QPoint(0, 0)), w->size());
+                EXPECT_TRUE(pai->rect().contains(dentro))
+                    << quem.toStdString() << " is cut by " << pai->objectName().toStdString() << " ("
+                    << pai->metaObject()->className() << ")";
+                if (pai == &janela)
+                    break;
+            }
+            if (campo)
+                EXPECT_GE(w->height(), w->minimumSizeHint().height()) << quem.toStdString() << " is squashed";
+            else if (auto* rotulo = qobject_cast<QLabel*>(w); rotulo && w->objectName().isEmpty() && !rotulo->wordWrap())
+                EXPECT_GE(w->width(), w->minimumSizeHint().width()) << quem.toStdString() << " is cut";
+        }
+        EXPECT_GT(conferidos, 10);
+        const QString pasta = qEnvironmentVariable("BALANCAO_SCREENSHOT_DIR");
+        if (!pasta.isEmpty())
+            janela.grab().save(QDir(pasta).filePath(QString::fromLatin1(nome) + QStringLiteral("-1366x768.png")));
+    }
+
+    std::unique_ptr<TF_Balanca> lista(int categoria, int aba)
+    {
+        auto l = std::make_unique<TF_Balanca>();
+        l->setWindowState(Qt::WindowMaximized);
+        ShowActive(*l);
+        l->DBLookupComboBox2->SetKeyValue(categoria);
+        l->PageControl1->setCurrentIndex(aba);
+        l->B_Localiza->click();
+        return l;
+    }
+
+    static TestDatabase* db;
+    PromptScript prompts;
+};
+
+TestDatabase* Tela1366x768::db = nullptr;
+
+} // namespace
+
+TEST_F(Tela1366x768, TheListFits)
+{
+    auto l = lista(1, 1);
+    ASSERT_GT(l->MainTable->RecordCount(), 0);
+    conferir(*l, "lista");
+}
+
+TEST_F(Tela1366x768, TheDetailFormWithEveryPanelAndTheItemGridFits)
+{
+    auto l = lista(90, 0);
+    ASSERT_TRUE(l->MainTable->Locate(NumeroPesagem, 9001));
+    bool visto = false;
+    ModalScript modal([&](QWidget& w) {
+        auto* d = qobject_cast<TF_BalancaDetalhe*>(&w);
+        if (!d)
+            return int(QDialog::Rejected);
+        ShowActive(w);
+        EXPECT_TRUE(d->pnlItemPesagem->isVisible());
+        EXPECT_TRUE(d->pnlDadosClassificacaoGraos->isVisible());
+        EXPECT_TRUE(d->pnlDocumentoControle->isVisible());
+        EXPECT_TRUE(d->PnlTaraVeiculo->isVisible());
+        conferir(w, "detalhe");
+        visto = true;
+        prompts.answer(PromptAnswer::No);
+        d->B_Sair->click();
+        return int(QDialog::Rejected);
+    });
+    l->B_Altera->click();
+    EXPECT_TRUE(visto);
+}
+
+TEST_F(Tela1366x768, TheTwoStageFormFits)
+{
+    Query categoria;
+    categoria.SetSQL(QStringLiteral("SELECT id_categoria_pesagem FROM zanto_pec.categoria_pesagem "
+                                    "WHERE pesagem_local_embarque = 1 ORDER BY 1 LIMIT 1"));
+    categoria.Open();
+    ASSERT_FALSE(categoria.IsEmpty());
+    auto l = lista(int(categoria.AsInteger(QStringLiteral("id_categoria_pesagem"))), 0);
+    ASSERT_GT(l->MainTable->RecordCount(), 0);
+    bool visto = false;
+    ModalScript modal([&](QWidget& w) {
+        if (w.objectName() != QLatin1String("F_BalancaDetalheLocalEmbarque"))
+            return int(QDialog::Rejected);
+        ShowActive(w);
+        conferir(w, "detalhe-local-embarque");
+        visto = true;
+        prompts.answer(PromptAnswer::No);
+        w.close();
+        return int(QDialog::Rejected);
+    });
+    l->B_Altera->click();
+    EXPECT_TRUE(visto);
+}

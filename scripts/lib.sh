@@ -12,7 +12,7 @@ BALANCAO_PACKAGES=(
   libgtest-dev libbenchmark-dev
   postgresql-15 postgresql-client-15
   fonts-liberation2 poppler-utils python3 python3-xlrd python3-aiosmtpd libreoffice-calc-nogui
-  xvfb xauth cups-client
+  xvfb xauth openbox cups-client
 )
 
 as_root() {

@@ -2,6 +2,7 @@
 // TF_FiltroGlobal2: the filter dialog. The user fills a small table of criteria; on OK the
 // criteria become the list query's condition at the WHERE marker, tested on the server first
 // ("1 = 0", no rows fetched) and only then written into the list's query.
+#include "framework/filter/filtrocriteria.h"
 #include "framework/forms/globalform.h"
 
 #include <QPair>

@@ -459,11 +459,10 @@ void TF_Balanca::btnCancelaClick()
         return;
     }
 
-    SetAbaAtiva(AbaBalanca::Canceladas);
     B_Exclui->setEnabled(false);
     Exclui1->setEnabled(false);
     btnCancela->setEnabled(false);
-    B_LocalizaClick();
+    MostrarPesagem(numero, AbaBalanca::Canceladas);  // the weighing just cancelled stays current
 }
 
 void TF_Balanca::btnLiberarDivergenciaClick()

@@ -90,7 +90,7 @@ void TF_BalancaDetalhe::criarItens()
     popupJustificativa = new MemoPopup(this);
     popupJustificativa->setObjectName(QStringLiteral("popupJustificativa"));
     connect(grdPesagens, &QAbstractItemView::clicked, this,
-            GuardedSlot([this](const QModelIndex& i) { MostrarJustificativaItem(i); }));
+            Guarded([this](const QModelIndex& i) { MostrarJustificativaItem(i); }));
     grdPesagens->installEventFilter(this);
 
     connect(btnInserirPesagens, &QAbstractButton::clicked, this, GuardedSlot([this] { btnInserirPesagensClick(); }));

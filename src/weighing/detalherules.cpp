@@ -39,13 +39,10 @@ AcaoAoVivo AcaoCapturaAoVivo(double pesoDoBotao, bool editorVazio)
     return pesoDoBotao != 0 && !editorVazio ? AcaoAoVivo::Estornar : AcaoAoVivo::Ler;
 }
 
-Visual VisualModoUnico(double peso, bool editHabilitado, int permiteAlterar)
+Visual VisualModoUnico(double peso, bool /*editHabilitado*/, int /*permiteAlterar*/)
 {
-    if (peso != 0 && editHabilitado)
-        return Visual::Estorno;
-    if (permiteAlterar == 1 && peso == 0)
-        return Visual::Leitura;
-    return Visual::Manter;
+    // The look follows the weight: reversal where there is one to reverse, reading otherwise.
+    return peso != 0 ? Visual::Estorno : Visual::Leitura;
 }
 
 Visual VisualModoAmbos(double peso, int /*permiteAlterar*/, int /*permiteEstornar*/)

@@ -32,7 +32,8 @@ AcaoAoVivo AcaoCapturaAoVivo(double pesoDoBotao, bool editorVazio);
 // --- look of the capture buttons
 enum class ModoBotoes { Bruto, Tara, Ambos };
 enum class Visual { Manter, Leitura, Estorno };
-// One button in mode gross or tare.
+// One button in mode gross or tare. Both modes: the reversal look exactly while the button's
+// weight is taken (the edit's read-only state follows the right to type).
 Visual VisualModoUnico(double peso, bool editHabilitado, int permiteAlterar);
 // One button in mode both.
 Visual VisualModoAmbos(double peso, int permiteAlterar, int permiteEstornar);

@@ -121,7 +121,6 @@ protected:
     std::unique_ptr<TF_Balanca> lista(int categoria, int aba)
     {
         auto l = std::make_unique<TF_Balanca>();
-        l->setWindowState(Qt::WindowMaximized);
         ShowActive(*l);
         l->DBLookupComboBox2->SetKeyValue(categoria);
         l->PageControl1->setCurrentIndex(aba);

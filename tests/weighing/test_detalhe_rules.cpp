@@ -60,9 +60,10 @@ TEST(DetalheCaptura, ButtonLooks)
 {
     // mode gross / tare: weight, edit enabled, may type
     EXPECT_EQ(VisualModoUnico(8000, true, 0), Visual::Estorno);
-    EXPECT_EQ(VisualModoUnico(8000, false, 1), Visual::Manter);
+    // The look follows the weight alone: a weight to reverse, or none to read.
+    EXPECT_EQ(VisualModoUnico(8000, false, 1), Visual::Estorno);
     EXPECT_EQ(VisualModoUnico(0, false, 1), Visual::Leitura);
-    EXPECT_EQ(VisualModoUnico(0, true, 0), Visual::Manter);
+    EXPECT_EQ(VisualModoUnico(0, true, 0), Visual::Leitura);
     // mode both: weight, may type, may reverse
     EXPECT_EQ(VisualModoAmbos(8000, 0, 0), Visual::Estorno);
     EXPECT_EQ(VisualModoAmbos(0, 0, 1), Visual::Leitura);  // nothing to reverse: no reversal look

@@ -26,6 +26,7 @@
 #include "weighing/maintable.h"
 #include "weighing/savechecks.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QHash>
 #include <QLabel>
@@ -115,7 +116,7 @@ void TF_Balanca::FormCreate()
     connect(b_excel, &QAbstractButton::clicked, this, GuardedSlot([this] { b_excelClick(); }));
     connect(SpeedButton11, &QAbstractButton::clicked, this, GuardedSlot([this] { SpeedButton11Click(); }));
     connect(btnLimparFiltro, &QAbstractButton::clicked, this, GuardedSlot([this] { LimparFiltro(); }));
-    connect(edtBuscaPlaca, &QLineEdit::returnPressed, this, GuardedSlot([this] { BuscarPlaca(edtBuscaPlaca->text()); }));
+    connect(acaoLimparFiltro, &QAction::triggered, this, GuardedSlot([this] { LimparFiltro(); }));
 
     cxGridDBFechadas->SetRowColors([this](int row) -> RowColors {
         return {CorDaLinhaFechadas(MainTable->ValueAt(row, QStringLiteral("CONFERE_FATURAMENTO")).toInt(),
@@ -277,10 +278,16 @@ void TF_Balanca::Q_CategoriaAfterScroll()
 
 void TF_Balanca::FormKeyPress(QWidget* control, QChar& Key)
 {
-    // Enter on a row of the list opens it, as a double click does.
+    // Enter on a row of the list opens it, as a double click does; in the plate box it finds
+    // the plate.
     if (Key == QLatin1Char('\r') && control && control == GradeDaAba(AbaAtiva())) {
         Key = QChar();
         B_AlteraClick();
+        return;
+    }
+    if (Key == QLatin1Char('\r') && control == edtBuscaPlaca) {
+        Key = QChar();
+        BuscarPlaca(edtBuscaPlaca->text());
         return;
     }
     TF_EntryGrid5::FormKeyPress(control, Key);

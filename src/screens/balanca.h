@@ -13,6 +13,7 @@
 
 class BalancaLookup;
 class DateEdit;
+class QAction;
 class QCheckBox;
 class QLineEdit;
 class QToolButton;
@@ -40,7 +41,8 @@ public:
     QLineEdit* edtBuscaPlaca;          // a plate to find in the list, whatever the tab
     QWidget* pnlFiltro;                // shown while a filter is on
     QLabel* lblFiltro;                 // "Filtro: Placa contendo ABC"
-    QToolButton* btnLimparFiltro;      // F12
+    QToolButton* btnLimparFiltro;
+    QAction* acaoLimparFiltro;         // F12
     QTabWidget* PageControl1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3;
     BandedGrid *cxGridDBPendentes, *cxGridDBFechadas, *cxGridDBCanceladas;

@@ -10,6 +10,7 @@
 #include "screens/balancalookup.h"
 #include "weighing/maintable.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFont>
 #include <QHBoxLayout>
@@ -125,7 +126,12 @@ TCF_Balanca::TCF_Balanca(QWidget* parent) : TF_EntryGrid5(parent)
     btnLimparFiltro = new QToolButton(pnlFiltro);
     btnLimparFiltro->setObjectName(QStringLiteral("btnLimparFiltro"));
     btnLimparFiltro->setText(QStringLiteral("Limpar filtro (F12)"));
-    btnLimparFiltro->setShortcut(QKeySequence(Qt::Key_F12));
+    // F12 anywhere in the list drops the filter.
+    acaoLimparFiltro = new QAction(QStringLiteral("Limpar filtro"), this);
+    acaoLimparFiltro->setObjectName(QStringLiteral("LimparFiltro1"));
+    acaoLimparFiltro->setShortcut(QKeySequence(Qt::Key_F12));
+    acaoLimparFiltro->setShortcutContext(Qt::WindowShortcut);
+    addAction(acaoLimparFiltro);
     filtro->addWidget(lblFiltro);
     filtro->addWidget(btnLimparFiltro);
     filtro->addStretch(1);

@@ -261,7 +261,9 @@ TEST_F(Balanca, TheFilterShowsItselfAndF12DropsIt)
     EXPECT_TRUE(list->pnlFiltro->isVisible());
     EXPECT_TRUE(numbers(*list).isEmpty());
     search(*list, 10);
-    QTest::keyClick(list.get(), Qt::Key_F12);
+    ShowActive(*list);  // back from the dialog, as a window manager gives the focus back
+    list->cxGridDBPendentes->setFocus();
+    QTest::keyClick(list->cxGridDBPendentes, Qt::Key_F12);
     EXPECT_FALSE(list->pnlFiltro->isVisible());
     EXPECT_EQ(list->MainTable->RecordCount(), todas);
 }
@@ -585,12 +587,13 @@ TEST_F(Balanca, ExportWritesThePendingGridOrTheClosedOneAndTitlesReorder)
     EXPECT_TRUE(titulos.contains(QStringLiteral("Última Alteração – Usuário")));
 }
 
-TEST_F(Balanca, CancelaFollowsTheTabTheClosingDetailFormShows)
+TEST_F(Balanca, CancelaFollowsTheTabThatHoldsTheWeighingAfterTheDetailForm)
 {
     auto list = open();
     search(*list, 10);
     EXPECT_FALSE(list->btnCancela->isEnabled());
-    // Weighing 9 has its gross weight: the detail form, closing, shows "Fechadas".
+    // Weighing 9 has its gross weight but no tare: still pending, whatever tab the detail form
+    // asked for on closing; the list stays on "Pendentes" with 9 current.
     select(*list, 9);
     PromptScript prompts;
     ModalScript closedOnFechadas([&](QWidget&) {
@@ -598,19 +601,23 @@ TEST_F(Balanca, CancelaFollowsTheTabTheClosingDetailFormShows)
         return 0;
     });
     list->B_Altera->click();
-    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Fechadas);
-    EXPECT_TRUE(list->btnCancela->isEnabled());
-    EXPECT_FALSE(list->B_Exclui->isEnabled());
+    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Pendentes);
+    EXPECT_EQ(list->MainTable->AsInteger(NumeroPesagem), 9);
+    EXPECT_FALSE(list->btnCancela->isEnabled());
+    EXPECT_TRUE(list->B_Exclui->isEnabled());
 
+    // Weighing 4 is closed: opened from "Fechadas" and left, it stays there, current.
+    list->PageControl1->setCurrentIndex(1);
     select(*list, 4);
     ModalScript closedOnPendentes([&](QWidget&) {
         list->contextoDetalhe.MostrarAba(false);
         return 0;
     });
     list->B_Altera->click();
-    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Pendentes);
-    EXPECT_FALSE(list->btnCancela->isEnabled());
-    EXPECT_TRUE(list->B_Exclui->isEnabled());
+    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Fechadas);
+    EXPECT_EQ(list->MainTable->AsInteger(NumeroPesagem), 4);
+    EXPECT_TRUE(list->btnCancela->isEnabled());
+    EXPECT_FALSE(list->B_Exclui->isEnabled());
 }
 
 TEST_F(Balanca, CancellingAWeighingNoLongerThereIsAnErrorNotASuccess)

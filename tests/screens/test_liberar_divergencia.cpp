@@ -245,8 +245,9 @@ TEST_F(LiberarDivergencia, TheDemosMailSinkDeliversTheNotice)
         QTemporaryDir raiz;
         ASSERT_TRUE(raiz.isValid());
         const QString pasta = raiz.filePath(QStringLiteral("mail"));
-        if (pastaExiste)
+        if (pastaExiste) {
             ASSERT_TRUE(QDir().mkpath(pasta));
+        }
         QTcpServer livre;
         ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
         const quint16 porta = livre.serverPort();

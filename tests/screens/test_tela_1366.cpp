@@ -20,6 +20,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,10 +108,12 @@ protected:
                 if (pai == &janela)
                     break;
             }
-            if (campo)
+            if (campo) {
                 EXPECT_GE(w->height(), w->minimumSizeHint().height()) << quem.toStdString() << " is squashed";
-            else if (auto* rotulo = qobject_cast<QLabel*>(w); rotulo && w->objectName().isEmpty() && !rotulo->wordWrap())
+            } else if (auto* rotulo = qobject_cast<QLabel*>(w);
+                       rotulo && w->objectName().isEmpty() && !rotulo->wordWrap()) {
                 EXPECT_GE(w->width(), w->minimumSizeHint().width()) << quem.toStdString() << " is cut";
+            }
         }
         EXPECT_GT(conferidos, 10);
         const QString pasta = qEnvironmentVariable("BALANCAO_SCREENSHOT_DIR");

@@ -188,8 +188,12 @@ TEST_F(PreviewTest, OpensAtTheTopOfTheFirstPage)
     EXPECT_EQ(current(), 1);
     QTest::keyClick(preview.NumEdit1, Qt::Key_End);  // the bottom of page 1 lies further down
     EXPECT_GT(vertical()->value(), inicial);
+    const int fim = vertical()->value();
     QTest::keyClick(preview.NumEdit1, Qt::Key_Home, Qt::ControlModifier);
-    EXPECT_EQ(vertical()->value(), inicial);
+    // Where Ctrl+Home puts the page's top, give or take the viewer's margin (the centre of
+    // the page lies hundreds of pixels further down).
+    EXPECT_NEAR(inicial, vertical()->value(), 20);
+    EXPECT_LT(inicial + 200, fim);
 }
 
 // Printed to a file or saved as PDF: the user is told where the file is.

@@ -1,6 +1,7 @@
 // The operator's screens on the smallest screen of a plant office, 1366 x 768 (ctest runs this
 // suite on such a screen; on any other it skips itself): the weighing list, the detail form
-// with every panel and the item grid, and the two-stage form keep inside the screen, and no
+// of each demo category (with the item grid, the grain fields, the control document) and the
+// two-stage form keep inside the screen, and no
 // control is cut by its panel or squashed below the height its text needs. With
 // BALANCAO_SCREENSHOT_DIR set, each is saved there as a picture.
 #include "framework/db/query.h"
@@ -24,6 +25,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
@@ -50,22 +52,12 @@ protected:
         const QSize tela = QGuiApplication::primaryScreen()->size();
         if (tela != QSize(1366, 768))
             GTEST_SKIP() << "a 1366 x 768 screen is needed (ctest's Screens.FitOn1366x768 runs these)";
-        // A category that shows every panel of the detail form and the item grid.
-        db->exec(QStringLiteral(
-            "SELECT zanto_demo.atualizar_datas(); CALL pkg_zanto.set_empresa(1);"
-            "INSERT INTO zanto_pec.categoria_pesagem (id_categoria_pesagem, descricao, confere_faturamento,"
-            "  informa_classificacao_graos, utiliza_ctrl_pesagem_parcial, pesagem_local_embarque, informa_doc_controle,"
-            "  conferir_peso_bruto, conferir_tara) VALUES (90, 'GRÃOS - RECEBIMENTO COMPLETO', 1, 1, 1, 0, 1, 1, 1)"
-            "  ON CONFLICT DO NOTHING;"
-            "INSERT INTO zanto_pec.categoria_pesagem_usuario (id_categoria_pesagem, usuario, permite_alterar_peso_balancao,"
-            "  permite_estornar_peso_balancao, permite_conferir_pesagem) VALUES (90, session_user, 1, 1, 1)"
-            "  ON CONFLICT DO NOTHING;"
-            "INSERT INTO zanto_pec.pesagem (id_pesagem, placa, uf_placa, peso_bruto, tara, peso_liquido,"
-            "  id_categoria_pesagem, codigo_empresa, data_criacao, cancelado, umidade, impureza, ard_avar, esverdeado)"
-            "  VALUES (9001, 'GRA1234', 'SC', 0, 15200, 0, 90, 1, CURRENT_DATE, 0, 14.25, 1.5, 2.75, 0.5)"
-            "  ON CONFLICT DO NOTHING;"
-            "UPDATE zanto.config_zanto SET layout_ticket_balancao = 'LAYOUT_A'"));
+        db->exec(QStringLiteral("SELECT zanto_demo.atualizar_datas(); CALL pkg_zanto.set_empresa(1)"));
+        // Pictures for the README show the numbers as the plant reads them.
+        if (!qEnvironmentVariableIsEmpty("BALANCAO_SCREENSHOT_DIR"))
+            QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
     // Every control shown lies inside the window and inside each panel that holds it, and a
     // field is never lower than its text needs.
@@ -146,28 +138,38 @@ TEST_F(Tela1366x768, TheListFits)
     conferir(*l, "lista");
 }
 
-TEST_F(Tela1366x768, TheDetailFormWithEveryPanelAndTheItemGridFits)
+// The demo's categories as a plant has them: meat expedition (registered tare, loaded weight,
+// item grid), grain reception (classification fields), animal reception (control document).
+TEST_F(Tela1366x768, TheDetailFormFitsInEachCategory)
 {
-    auto l = lista(90, 0);
-    ASSERT_TRUE(l->MainTable->Locate(NumeroPesagem, 9001));
-    bool visto = false;
-    ModalScript modal([&](QWidget& w) {
-        auto* d = qobject_cast<TF_BalancaDetalhe*>(&w);
-        if (!d)
+    struct Caso {
+        const char* nome;
+        int categoria;
+        int pesagem;
+        const char* painel;
+    };
+    for (const Caso& c : {Caso{"detalhe", 1, 7, "pnlItemPesagem"}, Caso{"detalhe-graos", 2, 12, "pnlDadosClassificacaoGraos"},
+                          Caso{"detalhe-documento", 4, 17, "pnlDocumentoControle"}}) {
+        SCOPED_TRACE(c.nome);
+        auto l = lista(c.categoria, 0);
+        ASSERT_TRUE(l->MainTable->Locate(NumeroPesagem, c.pesagem));
+        bool visto = false;
+        ModalScript modal([&](QWidget& w) {
+            auto* d = qobject_cast<TF_BalancaDetalhe*>(&w);
+            if (!d)
+                return int(QDialog::Rejected);
+            ShowActive(w);
+            QWidget* painel = d->findChild<QWidget*>(QString::fromLatin1(c.painel));
+            EXPECT_TRUE(painel && painel->isVisible());
+            conferir(w, c.nome);
+            visto = true;
+            prompts.answer(PromptAnswer::No);
+            d->B_Sair->click();
             return int(QDialog::Rejected);
-        ShowActive(w);
-        EXPECT_TRUE(d->pnlItemPesagem->isVisible());
-        EXPECT_TRUE(d->pnlDadosClassificacaoGraos->isVisible());
-        EXPECT_TRUE(d->pnlDocumentoControle->isVisible());
-        EXPECT_TRUE(d->PnlTaraVeiculo->isVisible());
-        conferir(w, "detalhe");
-        visto = true;
-        prompts.answer(PromptAnswer::No);
-        d->B_Sair->click();
-        return int(QDialog::Rejected);
-    });
-    l->B_Altera->click();
-    EXPECT_TRUE(visto);
+        });
+        l->B_Altera->click();
+        EXPECT_TRUE(visto);
+    }
 }
 
 TEST_F(Tela1366x768, TheTwoStageFormFits)

@@ -13,7 +13,7 @@ BALANCAO_PACKAGES=(
   postgresql-15 postgresql-client-15
   fonts-liberation2 fonts-noto-core fonts-symbola poppler-utils qpdf
   python3 python3-xlrd python3-openpyxl python3-aiosmtpd libreoffice-calc-nogui
-  xvfb xauth cups-client ccache
+  xvfb xauth openbox cups-client ccache
   dpkg-dev lintian
 )
 

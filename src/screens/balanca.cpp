@@ -4,6 +4,7 @@
 #include "framework/db/errors.h"
 #include "framework/db/query.h"
 #include "framework/export/export.h"
+#include "framework/filter/filtrocriteria.h"
 #include "framework/forms/detailgrid.h"
 #include "framework/forms/guard.h"
 #include "framework/forms/modal.h"
@@ -17,6 +18,7 @@
 #include "screens/balancalookup.h"
 #include "screens/loginordemcompra.h"
 #include "screens/pesagemjustificativadivergenciacarregamento.h"
+#include "session/preferencias.h"
 #include "session/utils.h"
 #include "weighing/balancaqueries.h"
 #include "weighing/divergencia.h"
@@ -24,8 +26,12 @@
 #include "weighing/maintable.h"
 #include "weighing/savechecks.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
@@ -109,10 +115,13 @@ void TF_Balanca::FormCreate()
             GuardedSlot([this] { btnLiberarDivergenciaClick(); }));
     connect(b_excel, &QAbstractButton::clicked, this, GuardedSlot([this] { b_excelClick(); }));
     connect(SpeedButton11, &QAbstractButton::clicked, this, GuardedSlot([this] { SpeedButton11Click(); }));
+    connect(btnLimparFiltro, &QAbstractButton::clicked, this, GuardedSlot([this] { LimparFiltro(); }));
+    connect(acaoLimparFiltro, &QAction::triggered, this, GuardedSlot([this] { LimparFiltro(); }));
 
     cxGridDBFechadas->SetRowColors([this](int row) -> RowColors {
         return {CorDaLinhaFechadas(MainTable->ValueAt(row, QStringLiteral("CONFERE_FATURAMENTO")).toInt(),
-                                   MainTable->ValueAt(row, QStringLiteral("EXISTE_DIVERGENCIA")).toInt()),
+                                   MainTable->ValueAt(row, QStringLiteral("EXISTE_DIVERGENCIA")).toInt(),
+                                   MainTable->ValueAt(row, QStringLiteral("DIVERGENCIA_LIBERADA")).toInt()),
                 {}};
     });
     cxGridDBCanceladas->SetRowColors([this](int row) -> RowColors {
@@ -162,7 +171,8 @@ void TF_Balanca::FormShow()
     Q_Categoria->Open();
     DBLookupComboBox2->Recarregar();
     DBLookupComboBox1->SetKeyValue(EmpresaAtual());
-    DBLookupComboBox2->SetKeyValue(0);
+    // The category this station used last, so that it opens on its own weighings.
+    DBLookupComboBox2->SetKeyValue(preferencias::UltimaCategoria(EmpresaSelecionada()));
 
     const QDate hoje = DataHoraServidor().date();
     AdrockDateTimeEdit1->SetValue(hoje.addDays(-7).startOfDay());
@@ -192,6 +202,8 @@ void TF_Balanca::B_LocalizaClick()
     SetMainTableParams(*MainTable, SituacaoDaAba(aba), EmpresaSelecionada(), dataDoEditor(AdrockDateTimeEdit1),
                        dataDoEditor(AdrockDateTimeEdit2), categoriaPesagem);
     MainTable->Open();
+    if (categoriaPesagem != 0)
+        preferencias::GuardarUltimaCategoria(EmpresaSelecionada(), categoriaPesagem);
 
     for (Query* q : {Q_ParametrosVenda, Q_Parametros}) {
         q->Close();
@@ -217,6 +229,7 @@ void TF_Balanca::B_LocalizaClick()
     Ativa_Desativa_Botoes();
     b_excel->setEnabled(MainTable->RecordCount() > 0);
     MainTableAfterScroll();
+    mostrarFiltro();  // a filter stays on across searches, categories and tabs: it says so
 }
 
 void TF_Balanca::Ativa_Desativa_Botoes()
@@ -263,6 +276,23 @@ void TF_Balanca::Q_CategoriaAfterScroll()
         pesagem_local_Embarque = 0;
 }
 
+void TF_Balanca::FormKeyPress(QWidget* control, QChar& Key)
+{
+    // Enter on a row of the list opens it, as a double click does; in the plate box it finds
+    // the plate.
+    if (Key == QLatin1Char('\r') && control && control == GradeDaAba(AbaAtiva())) {
+        Key = QChar();
+        B_AlteraClick();
+        return;
+    }
+    if (Key == QLatin1Char('\r') && control == edtBuscaPlaca) {
+        Key = QChar();
+        BuscarPlaca(edtBuscaPlaca->text());
+        return;
+    }
+    TF_EntryGrid5::FormKeyPress(control, Key);
+}
+
 void TF_Balanca::B_NovoClick()
 {
     TF_EntryGrid5::B_NovoClick();
@@ -271,14 +301,60 @@ void TF_Balanca::B_NovoClick()
         SilentAbort();
     }
     pesagem_local_Embarque = categoria(QStringLiteral("PESAGEM_LOCAL_EMBARQUE")).toInt();
+    const QVariant anterior = numeroAtual();
+    numeroNovo_ = QVariant();
     detalheEscolhido()->NovoRegistro(*MainTable);
+    // The new weighing when it was saved; else the row that was current before.
+    if (numeroNovo_.isValid() && MainTable->Locate(NumeroPesagem, numeroNovo_))
+        imprimirSeFechou(false, MostrarPesagemAtual());
+    else
+        MostrarPesagem(anterior, AbaAtiva());
+}
+
+bool TF_Balanca::atualFechada() const
+{
+    return MainTable->Active() && !MainTable->IsEmpty() &&
+           AbaDaPesagem(MainTable->AsFloat(PesoBruto), MainTable->AsFloat(Tara),
+                        int(MainTable->AsInteger(QStringLiteral("CANCELADO")))) == AbaBalanca::Fechadas;
+}
+
+void TF_Balanca::imprimirSeFechou(bool fechadaAntes, bool mostrada)
+{
+    if (fechadaAntes || !mostrada || !atualFechada() || !preferencias::TicketAutomatico())
+        return;
+    MainTableAfterScroll();  // the ticket button follows the weighing just closed
+    if (SpeedButton11->isEnabled())
+        SpeedButton11Click();
+}
+
+QVariant TF_Balanca::numeroAtual() const
+{
+    if (!MainTable->Active() || MainTable->IsEmpty())
+        return {};
+    return MainTable->Value(NumeroPesagem);
+}
+
+bool TF_Balanca::MostrarPesagem(const QVariant& numero, AbaBalanca aba)
+{
+    SetAbaAtiva(aba);
     B_LocalizaClick();
+    return numero.isValid() && !numero.isNull() && MainTable->Locate(NumeroPesagem, numero);
+}
+
+bool TF_Balanca::MostrarPesagemAtual()
+{
+    if (!MainTable->Active() || MainTable->IsEmpty())
+        return MostrarPesagem({}, AbaAtiva());
+    return MostrarPesagem(MainTable->Value(NumeroPesagem),
+                          AbaDaPesagem(MainTable->AsFloat(PesoBruto), MainTable->AsFloat(Tara),
+                                       int(MainTable->AsInteger(QStringLiteral("CANCELADO")))));
 }
 
 void TF_Balanca::MainTableAfterInsert()
 {
     Query& t = *MainTable;
     t.SetValue(NumeroPesagem, ProximoSequencial(QStringLiteral("ZANTO_PEC.SQ_PESAGEM")));
+    numeroNovo_ = t.Value(NumeroPesagem);
     t.SetValue(QStringLiteral("ID_CATEGORIA_PESAGEM"), categoria(QStringLiteral("ID_CATEGORIA_PESAGEM")));
     t.SetValue(QStringLiteral("CONFERE_FATURAMENTO"), categoria(QStringLiteral("CONFERE_FATURAMENTO")));
     t.SetValue(QStringLiteral("CODIGO_EMPRESA"), EmpresaSelecionada());
@@ -296,8 +372,9 @@ void TF_Balanca::B_AlteraClick()
     if (!MainTable->Active() || MainTable->IsEmpty())
         return;
     pesagem_local_Embarque = categoria(QStringLiteral("PESAGEM_LOCAL_EMBARQUE")).toInt();
+    const bool fechada = atualFechada();
     detalheEscolhido()->AlteraRegistro(*MainTable);
-    B_LocalizaClick();
+    imprimirSeFechou(fechada, MostrarPesagemAtual());
 }
 
 void TF_Balanca::B_ExcluiClick()
@@ -397,28 +474,28 @@ void TF_Balanca::btnCancelaClick()
     if (cancela.RowsAffected() < 1)
         avisarPesagemMudou(numero, false);
 
-    SetAbaAtiva(AbaBalanca::Canceladas);
     B_Exclui->setEnabled(false);
     Exclui1->setEnabled(false);
     btnCancela->setEnabled(false);
-    B_LocalizaClick();
+    MostrarPesagem(numero, AbaBalanca::Canceladas);  // the weighing just cancelled stays current
 }
 
 void TF_Balanca::btnLiberarDivergenciaClick()
 {
-    // The list is searched again however the release ends.
-    struct Localizar {
-        TF_Balanca* lista;
-        ~Localizar() { Guard([this] { lista->B_LocalizaClick(); }); }
-    } localizar{this};
     if (!btnLiberarDivergencia->isEnabled() || !MainTable->Active() || MainTable->IsEmpty())
         return;
+    // The list is searched again however the release ends, the weighing still selected.
+    struct Localizar {
+        TF_Balanca* lista;
+        QVariant numero;
+        ~Localizar() { Guard([this] { lista->MostrarPesagem(numero, lista->AbaAtiva()); }); }
+    } localizar{this, numeroAtual()};
     TF_LoginOrdemCompra login(this);
     ExecModal(login);
     if (!login.conectou)
         return;
     Q_Funcionario->Close();
-    Q_Funcionario->SetParam(QStringLiteral("USERNAME"), login.Edit1->text());
+    Q_Funcionario->SetParam(QStringLiteral("USERNAME"), login.usuario_conectado);
     Q_Funcionario->Open();
     if (Q_Funcionario->IsEmpty() || Q_Funcionario->AsInteger(QStringLiteral("LIBERA_CARREGAMENTO_DIVERGENTE")) != 1) {
         ShowWarning(item::MsgSemPermissao());
@@ -463,9 +540,81 @@ void TF_Balanca::btnLiberarDivergenciaClick()
         d.limiteMaior = venda.PESO_MAXIMO_BALANCAO;
         d.limiteMenor = venda.PESO_MINIMO_BALANCAO;
     }
-    d.usuario = login.Edit1->text();
+    d.usuario = login.usuario_conectado;
     d.strMensagem = justificativa::MsgDiferencaPeso();
     ExecModal(justificativa);
+}
+
+// ------------------------------------------------------------------ filter and plate search
+
+QList<CampoFiltro> TF_Balanca::CamposDoFiltro() const
+{
+    const BandedGrid* grade = GradeDaAba(AbaAtiva());
+    QList<TituloExportado> titulos;
+    QStringList campos;
+    for (int c = 0; c < grade->model()->columnCount(); ++c) {
+        if (grade->isColumnHidden(c))
+            continue;
+        const int banda = grade->ColumnBand(c);
+        titulos << TituloExportado{banda >= 0 ? grade->BandCaption(banda) : QString(), grade->ColumnCaption(c)};
+        campos << grade->ColumnField(c);
+    }
+    const QStringList nomes = TitulosUnicos(titulos);
+    QList<CampoFiltro> out;
+    for (int i = 0; i < campos.size(); ++i)
+        out << CampoFiltro{campos[i], nomes[i]};
+    return out;
+}
+
+void TF_Balanca::B_FiltroClick()
+{
+    TF_EntryGrid5::B_FiltroClick();
+    mostrarFiltro();
+    b_excel->setEnabled(MainTable->Active() && MainTable->RecordCount() > 0);
+    MainTableAfterScroll();
+}
+
+void TF_Balanca::mostrarFiltro()
+{
+    QHash<QString, QString> titulo;
+    for (const CampoFiltro& c : CamposDoFiltro())
+        titulo.insert(c.campo, c.titulo);
+    const QString texto = DescricaoFiltro(Q_Criterio_Filtro2->Rows(), [&](const QString& f) { return titulo.value(f); });
+    lblFiltro->setText(texto.isEmpty() ? QString() : QStringLiteral("Filtro: ") + texto);
+    pnlFiltro->setVisible(!texto.isEmpty());
+}
+
+void TF_Balanca::LimparFiltro()
+{
+    Q_Criterio_Filtro2->Close();
+    Q_Criterio_Filtro2->Open();
+    MainTable->SetSQL(FilteredText(MainTable->SQL(), {}));
+    MostrarPesagem(numeroAtual(), AbaAtiva());
+}
+
+bool TF_Balanca::BuscarPlaca(const QString& placa)
+{
+    const QString procurada = PlacaDeBusca(placa);
+    if (procurada.isEmpty())
+        return false;
+    const AbaBalanca abaAntes = AbaAtiva();
+    const QVariant antes = numeroAtual();
+    for (AbaBalanca aba : {AbaBalanca::Pendentes, AbaBalanca::Fechadas, AbaBalanca::Canceladas}) {
+        SetAbaAtiva(aba);
+        B_LocalizaClick();
+        QStringList placas;
+        for (int r = 0; r < MainTable->RecordCount(); ++r)
+            placas << MainTable->ValueAt(r, Placa).toString();
+        const int linha = LinhaDaPlaca(placas, procurada);
+        if (linha >= 0) {
+            MainTable->MoveTo(linha);
+            GradeDaAba(aba)->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    MostrarPesagem(antes, abaAntes);
+    ShowInformation(MsgPlacaNaoEncontrada(procurada));
+    return false;
 }
 
 BandedGrid* TF_Balanca::GradeExportada() const

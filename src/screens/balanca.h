@@ -13,7 +13,10 @@
 
 class BalancaLookup;
 class DateEdit;
+class QAction;
 class QCheckBox;
+class QLineEdit;
+class QToolButton;
 class QLabel;
 class QTabWidget;
 class TF_DetailGrid5;
@@ -34,12 +37,19 @@ public:
     DateEdit *AdrockDateTimeEdit1, *AdrockDateTimeEdit2;
     BalancaLookup* DBLookupComboBox2;  // "Categoria"
     QCheckBox* CheckBox3;              // "Cabeçalho"
+    QLabel* Label4;                    // "Placa"
+    QLineEdit* edtBuscaPlaca;          // a plate to find in the list, whatever the tab
+    QWidget* pnlFiltro;                // shown while a filter is on
+    QLabel* lblFiltro;                 // "Filtro: Placa contendo ABC"
+    QToolButton* btnLimparFiltro;
+    QAction* acaoLimparFiltro;         // F12
     QTabWidget* PageControl1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3;
     BandedGrid *cxGridDBPendentes, *cxGridDBFechadas, *cxGridDBCanceladas;
     QueryModel *DS_Fechadas, *DS_Canceladas;  // the pending grid shows DS_MainTable
     TSpeedButton *SpeedButton11, *b_excel;
     QLabel* lblLegendaDigitado;  // the colour of a typed weight in the grids
+    QLabel* lblLegendaLiberada;  // the colour of a closed row whose divergence was released
 
     Query *Q_Empresa, *Q_Categoria, *Q_ParametrosVenda, *Q_Parametros, *Q_BalancaPec, *Q_Romaneio,
         *Q_RecepcaoProduto, *Q_NotaSaida, *Q_Ticket;
@@ -74,6 +84,7 @@ public:
     virtual void FormCreate();
     void FormShow() override;
     void FormClose() override;
+    void FormKeyPress(QWidget* control, QChar& Key) override;
     void B_NovoClick() override;
     void B_AlteraClick() override;
     void B_ExcluiClick() override;
@@ -92,6 +103,14 @@ public:
     virtual void btnLiberarDivergenciaClick();
     virtual void b_excelClick();
     virtual void SpeedButton11Click();
+    void B_FiltroClick() override;
+    QList<CampoFiltro> CamposDoFiltro() const override;
+    // Drops the filter and lists the search's rows again.
+    void LimparFiltro();
+    // Finds the newest weighing of a plate (pending first, then closed, then cancelled) in the
+    // list's company, category and days, and makes it current on its tab. False (and a word
+    // to the operator) when there is none.
+    bool BuscarPlaca(const QString& placa);
 
     // --- ticket and report (balancaimpressao.cpp)
     // The page layout's ticket of the current weighing, Q_Ticket reopened for it.
@@ -109,7 +128,22 @@ public:
     int EmpresaSelecionada() const;
     int CategoriaSelecionada() const;
 
+    // Searches on the tab that lists the weighing `numero` and makes it the current row again,
+    // so that what the operator does next (a ticket, a release) is about the weighing just
+    // handled; with no number, the search leaves the first row current.
+    // True when the weighing is listed and current.
+    bool MostrarPesagem(const QVariant& numero, AbaBalanca aba);
+    // The same for the current row, on the tab its weights and cancellation put it in.
+    bool MostrarPesagemAtual();
+
 private:
+    QVariant numeroAtual() const;
+    void mostrarFiltro();
+    bool atualFechada() const;
+    // After a detail form: the ticket of a weighing it closed, when the station prints it by
+    // itself (the same as "Imprimir &Ticket").
+    void imprimirSeFechou(bool fechadaAntes, bool mostrada);
+    QVariant numeroNovo_;  // the number the last new row took
     void carregarPeriferico(int empresaConfiguracao, int empresaBalanca);
     TF_DetailGrid5* detalheEscolhido() const;
     TContextoGravacao contextoGravacao() const;

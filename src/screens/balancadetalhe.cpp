@@ -13,16 +13,19 @@
 #include "screens/identificacaoveiculo.h"
 #include "screens/vinculos.h"
 #include "session/utils.h"
+#include "weighing/balancarules.h"
 #include "weighing/divergencia.h"
 #include "weighing/maintable.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace detalhe;
@@ -83,7 +86,10 @@ TF_BalancaDetalhe::TF_BalancaDetalhe(QWidget* parent) : TCF_BalancaDetalhe(paren
     v.Edit(DBEdit3, F::Tara);
     v.Data(adrock_tara, F::DataTara);
     v.Texto(DBText3, F::DataTara, QStringLiteral("dd/mm/yyyy hh:nn"));
-    v.Texto(DBText2, F::Liquido, QStringLiteral(",0"));
+    v.Texto(DBText2, F::Liquido, QStringLiteral(",0"),
+            [](const Query& q) {
+                return LiquidoExiste(q.AsFloat(F::PesoBruto), q.AsFloat(F::PesoBrutoParcial), q.AsFloat(F::Tara));
+            });
     v.Memo(DBMemo1, QStringLiteral("OBSERVACAO"));
     v.Edit(EdtBrutoConferencia, QStringLiteral("PESO_BRUTO_CONFERENCIA"));
     v.Texto(DBTDataBruto, QStringLiteral("DATA_CONFERENCIA_BRUTO"), QStringLiteral("dd/mm/yyyy hh:nn"));
@@ -133,6 +139,11 @@ bool TF_BalancaDetalhe::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == DBEdit3 && event->type() == QEvent::FocusIn)
         Guard([this] { DBEdit3Enter(); });
+    if (watched == grdPesagens && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4) {
+        Guard([this] { MostrarJustificativaItem(grdPesagens->currentIndex()); });
+        return true;
+    }
     return TCF_BalancaDetalhe::eventFilter(watched, event);
 }
 
@@ -267,9 +278,11 @@ void TF_BalancaDetalhe::lerPermissoes()
     PERMITE_ESTORNAR_PESO_BALANCAO = valor("PERMITE_ESTORNAR_PESO_BALANCAO");
     const bool alterar = PERMITE_ALTERAR_PESO_BALANCAO == 1;
     const QColor cor = alterar ? QColor(Qt::white) : palette().color(QPalette::Button);
+    // A weight the user may not type is read-only, never greyed: it reads as clearly as the
+    // live display.
     for (QLineEdit* e : {DBEdit2, DBEdit3}) {
         e->setReadOnly(!alterar);
-        e->setEnabled(alterar);
+        e->setEnabled(true);
         pintar(e, QPalette::Base, cor);
     }
     adrock_peso_bruto->setVisible(alterar);
@@ -311,7 +324,8 @@ void TF_BalancaDetalhe::ajustarAltura()
     a.documento = pnlDocumentoControle->height();
     const int altura = AlturaFormulario(a, paineisNaAltura(), ItemPesagemVisivel && Paineis.PnlDetalhes);
     setMinimumHeight(0);
-    resize(width(), altura);
+    const QScreen* tela = screen();
+    resize(width(), AlturaNaTela(altura, tela ? tela->availableGeometry().height() : 0));
 }
 
 PaineisDetalhe TF_BalancaDetalhe::paineisNaAltura() const
@@ -367,7 +381,7 @@ void TF_BalancaDetalhe::FormClose(bool& CanClose)
     captura_->FecharFormulario();
     identificacao_->RemoverMascara();
     if (lista_ && lista_->MostrarAba && MainTable)
-        lista_->MostrarAba(MainTable->AsFloat(F::PesoBruto) != 0);
+        lista_->MostrarAba(PesagemFechada(MainTable->AsFloat(F::PesoBruto), MainTable->AsFloat(F::Tara)));
 }
 
 void TF_BalancaDetalhe::B_GravaClick()
@@ -429,14 +443,18 @@ void TF_BalancaDetalhe::aplicarVisual(Visual visual, bool bruto)
         return;
     TSpeedButton* botao = bruto ? SpeedButton1 : SpeedButton2;
     QLineEdit* edit = bruto ? DBEdit2 : DBEdit3;
+    // A captured weight is read-only (dark, with its thousands), not greyed.
     if (visual == Visual::Estorno) {
         botao->setToolTip(bruto ? QStringLiteral("Estornar Peso Bruto") : QStringLiteral("Estornar Tara"));
         botao->setIcon(imgList[2]);
-        edit->setEnabled(false);
+        edit->setReadOnly(true);
+        pintar(edit, QPalette::Base, palette().color(QPalette::Button));
     } else {
         botao->setToolTip(bruto ? QStringLiteral("Ler o peso bruto") : QStringLiteral("Ler a tara"));
         botao->setIcon(imgList[bruto ? 0 : 1]);
-        edit->setEnabled(true);
+        const bool digita = PERMITE_ALTERAR_PESO_BALANCAO == 1;
+        edit->setReadOnly(!digita);
+        pintar(edit, QPalette::Base, digita ? QColor(Qt::white) : palette().color(QPalette::Button));
     }
 }
 
@@ -446,10 +464,10 @@ void TF_BalancaDetalhe::AtualizarBotoesCaptura(ModoBotoes modo)
     const double tara = MainTable->AsFloat(F::Tara);
     switch (modo) {
     case ModoBotoes::Bruto:
-        aplicarVisual(VisualModoUnico(bruto, DBEdit2->isEnabled(), PERMITE_ALTERAR_PESO_BALANCAO), true);
+        aplicarVisual(VisualModoUnico(bruto, !DBEdit2->isReadOnly(), PERMITE_ALTERAR_PESO_BALANCAO), true);
         break;
     case ModoBotoes::Tara:
-        aplicarVisual(VisualModoUnico(tara, DBEdit3->isEnabled(), PERMITE_ALTERAR_PESO_BALANCAO), false);
+        aplicarVisual(VisualModoUnico(tara, !DBEdit3->isReadOnly(), PERMITE_ALTERAR_PESO_BALANCAO), false);
         break;
     case ModoBotoes::Ambos:
         aplicarVisual(VisualModoAmbos(bruto, PERMITE_ALTERAR_PESO_BALANCAO, PERMITE_ESTORNAR_PESO_BALANCAO), true);

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <optional>
 
+class MemoPopup;
+class QModelIndex;
 class QueryModel;
 class TCapturaBalanca;
 class TIdentificacaoVeiculo;
@@ -107,6 +109,10 @@ public:
     virtual void Q_PesagemItemAfterScroll(Query& q);
     // Re-opens the item query for the current weighing.
     void AbrirItens();
+    // The item's whole justification in a read-only memo under its cell (the grid's
+    // "Justificativa" cell, clicked or F4); other cells show nothing.
+    MemoPopup* popupJustificativa;
+    void MostrarJustificativaItem(const QModelIndex& index);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

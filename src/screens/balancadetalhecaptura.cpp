@@ -9,6 +9,7 @@
 #include "scale/capturabalanca.h"
 #include "screens/vinculos.h"
 #include "session/utils.h"
+#include "weighing/balancarules.h"
 #include "weighing/divergencia.h"
 #include "weighing/maintable.h"
 #include "weighing/savechecks.h"
@@ -211,12 +212,17 @@ void TF_BalancaDetalhe::diferenca_peso(double p_peso_liquido, double p_id_carcac
     const std::optional<TDiferencaCarga> d =
         CalcularDiferencaPeso(*Q_PesoRomaneio, *lista_->Q_PesoTipoFrota, p_peso_liquido, p_id_carcaca_pesagem,
                               p.PESO_MAXIMO_BALANCAO, p.PESO_MINIMO_BALANCAO);
-    if (!d)
-        return;
-    Label10->setText(FormatarCarga(d->pesoExpedido));
-    Label11->setText(FormatarCarga(d->resultado.diferenca));
-    const QColor fonte = d->resultado.divergente ? QColor(Qt::red) : QColor(0, 0, 128);
-    const QColor fundo = d->resultado.divergente ? QColor(Qt::red) : palette().color(QPalette::Highlight);
+    // Until both weights are taken there is no net weight, so no difference either; and a
+    // weighing with nothing loaded keeps no colour of the weighing shown before it.
+    const bool existe = LiquidoExiste(MainTable->AsFloat(F::PesoBruto), MainTable->AsFloat(F::PesoBrutoParcial),
+                                       MainTable->AsFloat(F::Tara));
+    const bool divergente = d && existe && d->resultado.divergente;
+    if (d) {
+        Label10->setText(FormatarCarga(d->pesoExpedido));
+        Label11->setText(existe ? FormatarCarga(d->resultado.diferenca) : QString());
+    }
+    const QColor fonte = divergente ? QColor(Qt::red) : QColor(0, 0, 128);
+    const QColor fundo = divergente ? QColor(Qt::red) : palette().color(QPalette::Highlight);
     QPalette pl = Label11->palette();
     pl.setColor(QPalette::WindowText, fonte);
     Label11->setPalette(pl);
@@ -225,8 +231,8 @@ void TF_BalancaDetalhe::diferenca_peso(double p_peso_liquido, double p_id_carcac
         pw.setColor(QPalette::Window, fundo);
         w->setPalette(pw);
     }
-    if (lista_->nDiferencaPeso)
-        *lista_->nDiferencaPeso = d->resultado.nDiferencaPeso;
+    if (d && lista_->nDiferencaPeso)
+        *lista_->nDiferencaPeso = existe ? d->resultado.nDiferencaPeso : 0.0;
 }
 
 void TF_BalancaDetalhe::Spd_BrutoClick()

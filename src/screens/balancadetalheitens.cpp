@@ -10,6 +10,7 @@
 #include "framework/forms/prompt.h"
 #include "framework/forms/toolbar.h"
 #include "framework/widgets/bandedgrid.h"
+#include "framework/widgets/memopopup.h"
 #include "scale/capturabalanca.h"
 #include "screens/balancadetalheitem.h"
 #include "screens/balancadetalheitemjustificativa.h"
@@ -80,10 +81,26 @@ void TF_BalancaDetalhe::criarItens()
 
     F_BalancaDetalheItem = new TF_BalancaDetalheItem(this, this);
 
+    // The grid shows the justification's beginning; a click (or F4) on it shows it whole.
+    popupJustificativa = new MemoPopup(this);
+    popupJustificativa->setObjectName(QStringLiteral("popupJustificativa"));
+    connect(grdPesagens, &QAbstractItemView::clicked, this,
+            Guarded([this](const QModelIndex& i) { MostrarJustificativaItem(i); }));
+    grdPesagens->installEventFilter(this);
+
     connect(btnInserirPesagens, &QAbstractButton::clicked, this, GuardedSlot([this] { btnInserirPesagensClick(); }));
     connect(btnAlterarPesagens, &QAbstractButton::clicked, this, GuardedSlot([this] { btnAlterarPesagensClick(); }));
     connect(btnLiberarDivergencia, &QAbstractButton::clicked, this,
             GuardedSlot([this] { btnLiberarDivergenciaClick(); }));
+}
+
+void TF_BalancaDetalhe::MostrarJustificativaItem(const QModelIndex& index)
+{
+    if (!index.isValid() || dsPesagemItem->ColumnField(index.column()) != QLatin1String("JUSTIFICATIVA_GRADE"))
+        return;
+    if (index.row() < 0 || index.row() >= Q_PesagemItem->RecordCount())
+        return;
+    popupJustificativa->Mostrar(*grdPesagens, index, Q_PesagemItem->ValueAt(index.row(), kJustificativa).toString());
 }
 
 void TF_BalancaDetalhe::AbrirItens()
@@ -208,7 +225,7 @@ void TF_BalancaDetalhe::btnLiberarDivergenciaClick()
         proprio.SetSQL(item::FuncionarioSQL());
     Query& funcionario = *q_funcionario;
     funcionario.Close();
-    funcionario.SetParam(QStringLiteral("USERNAME"), login.current_user.trimmed());
+    funcionario.SetParam(QStringLiteral("USERNAME"), login.usuario_conectado);
     funcionario.Open();
     if (funcionario.IsEmpty() || funcionario.AsInteger(QStringLiteral("LIBERA_CARREGAMENTO_DIVERGENTE")) != 1) {
         ShowWarning(item::MsgSemPermissao());

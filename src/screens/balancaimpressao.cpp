@@ -3,6 +3,7 @@
 #include "screens/balanca.h"
 
 #include "framework/db/query.h"
+#include "framework/forms/prompt.h"
 #include "framework/report/preview.h"
 #include "framework/report/textprint.h"
 #include "framework/report/textprintjob.h"
@@ -120,8 +121,11 @@ void TF_Balanca::SpeedButton11Click()
     const LayoutTicket layout = LayoutDoTicket(ValorConfiguracao(QStringLiteral("LAYOUT_TICKET_BALANCAO")));
     if (layout == LayoutTicket::Texto) {
         const std::optional<TextPrintDestination> destino = ChooseTextPrinter(this);
-        if (destino)  // a cancelled set-up prints nothing
-            ImprimirTicketTexto(*destino);
+        if (!destino)  // a cancelled set-up prints nothing
+            return;
+        ImprimirTicketTexto(*destino);
+        if (!destino->path.isEmpty())
+            ShowInformation(MsgImpressaoEmArquivo(destino->path));
         return;
     }
     const std::unique_ptr<TTicketPagina> ticket = TicketPagina(layout);  // released on every way out

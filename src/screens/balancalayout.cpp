@@ -8,11 +8,15 @@
 #include "framework/widgets/bandedgrid.h"
 #include "framework/widgets/dateedit.h"
 #include "screens/balancalookup.h"
+#include "weighing/maintable.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -37,7 +41,7 @@ TCF_Balanca::TCF_Balanca(QWidget* parent) : TF_EntryGrid5(parent)
     btnCancela = ToolBar()->AddButton(QStringLiteral("btnCancela"), QStringLiteral("Cancela"),
                                       QStringLiteral("Cancela a pesagem"), Glyph::Cancela);
     btnLiberarDivergencia = ToolBar()->AddButton(QStringLiteral("btnLiberarDivergencia"),
-                                                 QStringLiteral("Liberar Divergência"),
+                                                 QStringLiteral("Liberar Di&vergência"),
                                                  QStringLiteral("Liberar Divergência"), Glyph::OK);
     btnLiberarDivergencia->setMinimumWidth(115);
 
@@ -59,21 +63,25 @@ TCF_Balanca::TCF_Balanca(QWidget* parent) : TF_EntryGrid5(parent)
     Panel_Selecao->setObjectName(QStringLiteral("Panel_Selecao"));
     auto* selector = new QHBoxLayout(Panel_Selecao);
     selector->setContentsMargins(0, 0, 0, 0);
-    Label1 = new QLabel(QStringLiteral("Empresa"), Panel_Selecao);
+    // Each selector answers its Alt letter.
+    Label1 = new QLabel(QStringLiteral("E&mpresa"), Panel_Selecao);
     DBLookupComboBox1 = new BalancaLookup(Q_Empresa, QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
                                           Panel_Selecao);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
     DBLookupComboBox1->setMinimumWidth(260);
-    Label2 = new QLabel(QStringLiteral("Data"), Panel_Selecao);
+    Label2 = new QLabel(QStringLiteral("&Data"), Panel_Selecao);
     AdrockDateTimeEdit1 = new DateEdit(Panel_Selecao, DateEdit::Formato::Data);
     AdrockDateTimeEdit1->setObjectName(QStringLiteral("AdrockDateTimeEdit1"));
     AdrockDateTimeEdit2 = new DateEdit(Panel_Selecao, DateEdit::Formato::Data);
     AdrockDateTimeEdit2->setObjectName(QStringLiteral("AdrockDateTimeEdit2"));
-    Label3 = new QLabel(QStringLiteral("Categoria"), Panel_Selecao);
+    Label3 = new QLabel(QStringLiteral("Cate&goria"), Panel_Selecao);
     DBLookupComboBox2 = new BalancaLookup(Q_Categoria, QStringLiteral("ID_CATEGORIA_PESAGEM"),
                                           QStringLiteral("DESCRICAO"), Panel_Selecao);
     DBLookupComboBox2->setObjectName(QStringLiteral("DBLookupComboBox2"));
     DBLookupComboBox2->setMinimumWidth(200);
+    Label1->setBuddy(DBLookupComboBox1);
+    Label2->setBuddy(AdrockDateTimeEdit1);
+    Label3->setBuddy(DBLookupComboBox2);
     CheckBox3 = new QCheckBox(QStringLiteral("Cabeçalho"), Panel_Selecao);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
     selector->addWidget(Label1);
@@ -87,8 +95,48 @@ TCF_Balanca::TCF_Balanca(QWidget* parent) : TF_EntryGrid5(parent)
     selector->addWidget(DBLookupComboBox2);
     selector->addSpacing(8);
     selector->addWidget(CheckBox3);
+    selector->addSpacing(8);
+    Label4 = new QLabel(QStringLiteral("Pla&ca"), Panel_Selecao);
+    edtBuscaPlaca = new QLineEdit(Panel_Selecao);
+    edtBuscaPlaca->setObjectName(QStringLiteral("edtBuscaPlaca"));
+    edtBuscaPlaca->setPlaceholderText(QStringLiteral("buscar placa"));
+    edtBuscaPlaca->setToolTip(QStringLiteral("Digite a placa e tecle Enter: a lista vai à pesagem do caminhão"));
+    edtBuscaPlaca->setMaximumWidth(110);
+    Label4->setBuddy(edtBuscaPlaca);
+    selector->addWidget(Label4);
+    selector->addWidget(edtBuscaPlaca);
     selector->addStretch(1);
     client->addWidget(Panel_Selecao);
+
+    // The filter in words while one is on, and the key that drops it.
+    pnlFiltro = new QWidget(ClientArea());
+    pnlFiltro->setObjectName(QStringLiteral("pnlFiltro"));
+    auto* filtro = new QHBoxLayout(pnlFiltro);
+    filtro->setContentsMargins(0, 0, 0, 0);
+    lblFiltro = new QLabel(pnlFiltro);
+    lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
+    {
+        QFont f = lblFiltro->font();
+        f.setBold(true);
+        lblFiltro->setFont(f);
+        QPalette p = lblFiltro->palette();
+        p.setColor(QPalette::WindowText, QColor(160, 60, 0));
+        lblFiltro->setPalette(p);
+    }
+    btnLimparFiltro = new QToolButton(pnlFiltro);
+    btnLimparFiltro->setObjectName(QStringLiteral("btnLimparFiltro"));
+    btnLimparFiltro->setText(QStringLiteral("Limpar filtro (F12)"));
+    // F12 anywhere in the list drops the filter.
+    acaoLimparFiltro = new QAction(QStringLiteral("Limpar filtro"), this);
+    acaoLimparFiltro->setObjectName(QStringLiteral("LimparFiltro1"));
+    acaoLimparFiltro->setShortcut(QKeySequence(Qt::Key_F12));
+    acaoLimparFiltro->setShortcutContext(Qt::WindowShortcut);
+    addAction(acaoLimparFiltro);
+    filtro->addWidget(lblFiltro);
+    filtro->addWidget(btnLimparFiltro);
+    filtro->addStretch(1);
+    pnlFiltro->setVisible(false);
+    client->addWidget(pnlFiltro);
 
     PageControl1 = new QTabWidget(ClientArea());
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -131,6 +179,11 @@ TCF_Balanca::TCF_Balanca(QWidget* parent) : TF_EntryGrid5(parent)
     lblLegendaDigitado->setText(QStringLiteral("<span style='background:%1'>&nbsp;&nbsp;&nbsp;&nbsp;</span> %2")
                                     .arg(CorPesoDigitado.name(), LegendaPesoDigitado));
     bottom->Bar()->layout()->addWidget(lblLegendaDigitado);
+    lblLegendaLiberada = new QLabel(bottom->Bar());
+    lblLegendaLiberada->setObjectName(QStringLiteral("lblLegendaLiberada"));
+    lblLegendaLiberada->setText(QStringLiteral("<span style='color:%1'><b>&#9632;</b> %2</span>")
+                                    .arg(CorDivergenciaLiberada.name(), LegendaDivergenciaLiberada));
+    bottom->Bar()->layout()->addWidget(lblLegendaLiberada);
     client->addWidget(bottom);
     resize(1100, 620);
 }
@@ -160,6 +213,16 @@ void TCF_Balanca::montarGrade(BandedGrid* grade, QueryModel* model, AbaBalanca a
         auto digitado = [&](const char* campo) {
             return q && row >= 0 && row < q->RecordCount() && q->ValueAt(row, QString::fromLatin1(campo)).toInt() == 1;
         };
+        if (role == Qt::DisplayRole) {
+            // A pending weighing has no net weight yet: the difference of one weight and zero
+            // is no weight and is left empty.
+            if (estilo != EstiloColuna::Liquido || !q || row < 0 || row >= q->RecordCount())
+                return {};
+            const bool existe = LiquidoExiste(q->ValueAt(row, MainTableField::PesoBruto).toDouble(),
+                                              q->ValueAt(row, MainTableField::PesoBrutoParcial).toDouble(),
+                                              q->ValueAt(row, MainTableField::Tara).toDouble());
+            return existe ? QVariant() : QVariant(QString());
+        }
         if (role == Qt::BackgroundRole) {
             const QColor fundo = estilo == EstiloColuna::Bruto || estilo == EstiloColuna::Tara
                 ? FundoDaCelula(estilo, digitado("BRUTO_DIGITADO"), digitado("TARA_DIGITADA"))

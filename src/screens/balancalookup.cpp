@@ -6,6 +6,8 @@ BalancaLookup::BalancaLookup(Query* lista, QString campoChave, QString campoList
     : QComboBox(parent), lista_(lista), chave_(std::move(campoChave)), campo_(std::move(campoLista))
 {
     setEditable(false);
+    // Whole names, never cut ("EXPEDIÇÃO - CAIXARIA E TENDAL").
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(this, &QComboBox::activated, this, [this](int) { emit CloseUp(); });
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) { chosen(index); });
 }

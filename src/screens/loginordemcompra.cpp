@@ -21,6 +21,8 @@ QString novoNomeConexao()
 const QString SenhaNaoCombina = QStringLiteral("Senha e usuário não combinam !");
 }
 
+QString TF_LoginOrdemCompra::NomeNoServidor(const QString& digitado) { return digitado.toLower(); }
+
 TF_LoginOrdemCompra::TF_LoginOrdemCompra(QWidget* parent)
     : TCF_Login(parent), nomeConexao_(novoNomeConexao())
 {
@@ -124,11 +126,16 @@ void TF_LoginOrdemCompra::B_OkClick()
 {
     // Step 1: a fresh attempt; any error of the attempt counts as a failed login.
     fecharConexao();
-    const bool aberta = abrirConexao(Edit1->text(), Edit2->text().toLower());
+    // The server folds role names to lower case: a name typed in capitals is that role.
+    const bool aberta = abrirConexao(NomeNoServidor(Edit1->text()), Edit2->text().toLower());
     if (!aberta) {
         fecharConexao();
         conectou = false;
         current_user.clear();
+        usuario_conectado.clear();
+        // The wrong password never stays for the next try (nor on the screen while the
+        // message is read).
+        Edit2->clear();
         ShowError(SenhaNaoCombina);
         // The activation that follows the message proposes the current user again.
         FormActivate();
@@ -137,6 +144,7 @@ void TF_LoginOrdemCompra::B_OkClick()
     }
     conectou = true;
     current_user = Edit1->text();
+    usuario_conectado = NomeNoServidor(Edit1->text());
     Query q;
     q.SetSQL(QStringList{QStringLiteral("SELECT CAST(oid AS bigint) AS id FROM pg_catalog.pg_roles"),
                          QStringLiteral("WHERE  rolname = :usuario ")});

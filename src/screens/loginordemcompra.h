@@ -23,6 +23,12 @@ public:
     bool conectou = false;
     QString current_user;  // the user name as typed, on success; empty after a failed try
     int codigo_user = 0;   // the role's oid, 0 when no role has exactly that name
+    // The login role as the server knows it (lower case), on success; empty otherwise. Look-ups
+    // by login name (the employee's rights) use this one.
+    QString usuario_conectado;
+
+    // A typed user name as a role name of the server.
+    static QString NomeNoServidor(const QString& digitado);
 
     // The open verification connection (the typed user's own session), or nullptr when the
     // login did not succeed.

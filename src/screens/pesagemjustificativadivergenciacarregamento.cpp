@@ -164,12 +164,14 @@ void TF_PesagemJustificativaDivergenciaCarregamento::btnGravarClick()
         ShowError(MsgErroGravar(e.message()));
         SilentAbort();
     }
-    // Recorded: the dialog closes whatever happens to the mail.
+    // Recorded: the dialog closes whatever happens to the mail, and the supervisor hears
+    // whether the superiors are being told.
     accept();
-    enviarNotificacao();
+    const AvisoSuperiores aviso = enviarNotificacao();
+    ShowInformation(MsgLiberada(dadosJustificativa.idPesagem, aviso));
 }
 
-void TF_PesagemJustificativaDivergenciaCarregamento::enviarNotificacao()
+AvisoSuperiores TF_PesagemJustificativaDivergenciaCarregamento::enviarNotificacao()
 {
     TDadosJustificativa& d = dadosJustificativa;
     SharedConnection& conexao = conexaoLiberacao ? *conexaoLiberacao : Database1();
@@ -179,7 +181,7 @@ void TF_PesagemJustificativaDivergenciaCarregamento::enviarNotificacao()
     email.Open();
     // A company without a mail server has no mail settings.
     if (email.IsEmpty() || email.AsString(QStringLiteral("host_smtp")).trimmed().isEmpty())
-        return;
+        return AvisoSuperiores::SemConfiguracaoEmail;
 
     Query destinatarios;
     destinatarios.SetSQL(DestinatariosSQL());
@@ -190,7 +192,7 @@ void TF_PesagemJustificativaDivergenciaCarregamento::enviarNotificacao()
         enderecos << destinatarios.AsString(QStringLiteral("EMAIL"));
     const QString para = ListaDestinatarios(enderecos);
     if (para.isEmpty())
-        return;
+        return AvisoSuperiores::SemDestinatarios;
 
     d.strJustificativa = memoJustificativa->toPlainText().trimmed();
     Query corpo;
@@ -224,4 +226,5 @@ void TF_PesagemJustificativaDivergenciaCarregamento::enviarNotificacao()
             if (!erro.isEmpty())
                 ReportError(MailError(erro));
         });
+    return AvisoSuperiores::Enviando;
 }

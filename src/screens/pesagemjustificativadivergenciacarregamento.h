@@ -40,6 +40,6 @@ protected:
 
 private:
     // Mails the notice of the recorded release; nothing when the company has no mail
-    // settings or the supervisor no superior with an address.
-    void enviarNotificacao();
+    // settings or the supervisor no superior with an address. Says which.
+    justificativa::AvisoSuperiores enviarNotificacao();
 };

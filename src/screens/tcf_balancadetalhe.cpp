@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 template <class W>
@@ -149,8 +151,8 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
 
     QWidget* c = ClientArea();
     layoutCliente = new QVBoxLayout(c);
-    layoutCliente->setContentsMargins(4, 2, 4, 2);
-    layoutCliente->setSpacing(2);
+    layoutCliente->setContentsMargins(4, 0, 4, 0);
+    layoutCliente->setSpacing(1);
 
     // --- header
     Panel10 = nomear(new QFrame(c), "Panel10");
@@ -199,7 +201,7 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
         DBText3 = texto("DBText3", Pnl_Pesagem);
         DBText2 = texto("DBText2", Pnl_Pesagem);
         DBMemo1 = nomear(new QPlainTextEdit(Pnl_Pesagem), "DBMemo1");
-        DBMemo1->setFixedHeight(34);
+        DBMemo1->setFixedHeight(26);
         DBMemo1->setTabChangesFocus(true);
         QFont grande = DBEdit2->font();
         grande.setPointSize(grande.pointSize() + 4);
@@ -233,7 +235,7 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
         DBTDataTara = texto("DBTDataTara", Pnl_Conferencia);
         DBTUserTara = texto("DBTUserTara", Pnl_Conferencia);
         MemoObsConferencia = nomear(new QPlainTextEdit(Pnl_Conferencia), "MemoObsConferencia");
-        MemoObsConferencia->setFixedHeight(34);
+        MemoObsConferencia->setFixedHeight(26);
         MemoObsConferencia->setTabChangesFocus(true);
         Spd_Bruto->setIcon(imgList[0]);
         Spd_Tara->setIcon(imgList[1]);
@@ -261,17 +263,21 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
     PnlTaraVeiculo->setFixedHeight(110);
     {
         auto* l = new QHBoxLayout(PnlTaraVeiculo);
+        l->setContentsMargins(6, 2, 6, 2);  // compact: the form keeps to a 768-pixel screen
         auto* colTara = new QVBoxLayout;
+        colTara->setSpacing(0);
         colTara->addWidget(rotulo(QStringLiteral("Tara"), PnlTaraVeiculo));
         colTara->addWidget(rotulo(QStringLiteral("Veículo"), PnlTaraVeiculo));
         DBTextTaraVeiculo = texto("DBTextTaraVeiculo", PnlTaraVeiculo);
         colTara->addWidget(DBTextTaraVeiculo);
         auto* colDif = new QVBoxLayout;
+        colDif->setSpacing(0);
         colDif->addWidget(rotulo(QStringLiteral("Diferença"), PnlTaraVeiculo));
         colDif->addWidget(rotulo(QStringLiteral("Tara"), PnlTaraVeiculo));
         DBTextDiferencaTara = texto("DBTextDiferencaTara", PnlTaraVeiculo);
         colDif->addWidget(DBTextDiferencaTara);
         auto* colJust = new QVBoxLayout;
+        colJust->setSpacing(0);
         colJust->addWidget(rotulo(QStringLiteral("Justificativa"), PnlTaraVeiculo));
         edtJustificativa = nomear(new QPlainTextEdit(PnlTaraVeiculo), "edtJustificativa");
         edtJustificativa->setTabChangesFocus(true);
@@ -281,6 +287,7 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
         pnlDiferencaPeso->setFrameShape(QFrame::StyledPanel);
         auto* p = new QGridLayout(pnlDiferencaPeso);
         p->setContentsMargins(2, 2, 2, 2);
+        p->setVerticalSpacing(0);
         p->addWidget(rotulo(QStringLiteral("Peso Carregado"), pnlDiferencaPeso), 0, 0, Qt::AlignCenter);
         p->addWidget(rotulo(QStringLiteral("(Romaneio)"), pnlDiferencaPeso), 1, 0, Qt::AlignCenter);
         Panel3 = nomear(new QFrame(pnlDiferencaPeso), "Panel3");
@@ -348,7 +355,7 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
         auto* l = new QHBoxLayout(pnlDadosClassificacaoGraos);
         auto campo = [&](const char* nome, const QString& titulo) {
             l->addWidget(rotulo(titulo, pnlDadosClassificacaoGraos));
-            QLineEdit* e = edit(nome, pnlDadosClassificacaoGraos, 60);
+            QLineEdit* e = edit(nome, pnlDadosClassificacaoGraos, 50);
             l->addWidget(e);
             l->addWidget(rotulo(QStringLiteral("%"), pnlDadosClassificacaoGraos));
             return e;
@@ -365,14 +372,13 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
     pnlDocumentoControle->setFixedHeight(52);
     {
         auto* l = new QHBoxLayout(pnlDocumentoControle);
-        edtDocumentoControle = edit("edtDocumentoControle", pnlDocumentoControle, 200);
+        edtDocumentoControle = edit("edtDocumentoControle", pnlDocumentoControle, 160);
         l->addWidget(edtDocumentoControle);
         l->addStretch(1);
     }
 
     pnlItemPesagem =
         nomear(new QGroupBox(QStringLiteral("Pesagens Controle Saída/Entrada"), PnlDetalhes), "pnlItemPesagem");
-    pnlItemPesagem->setFixedHeight(158);
     {
         auto* l = new QHBoxLayout(pnlItemPesagem);
         grdPesagens = nomear(new BandedGrid(pnlItemPesagem), "grdPesagens");
@@ -391,10 +397,28 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
         l->addWidget(pnlItens);
     }
 
+    // Grain classification and the control document share a row: the form keeps to the
+    // height of a small office screen (1366 x 768) with every panel shown.
+    auto* linhaGraosDocumento = new QWidget(PnlDetalhes);
+    auto* gd = new QHBoxLayout(linhaGraosDocumento);
+    gd->setContentsMargins(0, 0, 0, 0);
+    gd->setSpacing(2);
+    pnlDadosClassificacaoGraos->setParent(linhaGraosDocumento);
+    pnlDocumentoControle->setParent(linhaGraosDocumento);
+    gd->addWidget(pnlDadosClassificacaoGraos, 3);
+    gd->addWidget(pnlDocumentoControle, 2);
+
+    // A fixed panel is never lower than its fields need (a field squashed below its own
+    // height cuts its digits); the item grid gives way first, its rows scrolling.
+    for (QWidget* painel : std::initializer_list<QWidget*>{pnlPesagens, PnlTaraVeiculo, pnlDadosAdicionais,
+                                                           pnlDadosClassificacaoGraos, pnlDocumentoControle})
+        painel->setFixedHeight(painel->minimumSizeHint().height());
+    pnlItemPesagem->setMinimumHeight(110);  // the band titles, the column titles and a row
+    pnlItemPesagem->setMaximumHeight(158);
+
     d->addWidget(PnlTaraVeiculo);
     d->addWidget(pnlDadosAdicionais);
-    d->addWidget(pnlDadosClassificacaoGraos);
-    d->addWidget(pnlDocumentoControle);
+    d->addWidget(linhaGraosDocumento);
     d->addWidget(pnlItemPesagem);
 
     layoutCliente->addWidget(Panel10);

@@ -31,14 +31,15 @@ void TVinculosCampos::DefinirQuery(Query* query)
     Carregar();
 }
 
-void TVinculosCampos::Texto(QLabel* label, const QString& campo, const QString& formato)
+void TVinculosCampos::Texto(QLabel* label, const QString& campo, const QString& formato, Existe existe)
 {
-    vinculos_.append({Tipo::Texto, label, campo, formato});
+    vinculos_.append({Tipo::Texto, label, campo, formato, std::move(existe)});
 }
 
 void TVinculosCampos::Edit(QLineEdit* edit, const QString& campo, bool maiusculas)
 {
-    vinculos_.append({Tipo::Edit, edit, campo, {}});
+    vinculos_.append({Tipo::Edit, edit, campo, {}, {}});
+    edit->installEventFilter(this);  // a change between read-only and typed shows it again
     if (maiusculas)
         connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
             if (t != t.toUpper()) {
@@ -52,24 +53,24 @@ void TVinculosCampos::Edit(QLineEdit* edit, const QString& campo, bool maiuscula
 
 void TVinculosCampos::Memo(QPlainTextEdit* memo, const QString& campo)
 {
-    vinculos_.append({Tipo::Memo, memo, campo, {}});
+    vinculos_.append({Tipo::Memo, memo, campo, {}, {}});
     memo->installEventFilter(this);
 }
 
 void TVinculosCampos::Lista(QComboBox* combo, const QString& campo)
 {
-    vinculos_.append({Tipo::Lista, combo, campo, {}});
+    vinculos_.append({Tipo::Lista, combo, campo, {}, {}});
     connect(combo, &QComboBox::currentTextChanged, this, [this, combo] { Gravar(combo); });
 }
 
 void TVinculosCampos::Chave(QComboBox* combo, const QString& campo)
 {
-    vinculos_.append({Tipo::Chave, combo, campo, {}});
+    vinculos_.append({Tipo::Chave, combo, campo, {}, {}});
 }
 
 void TVinculosCampos::Data(DateEdit* editor, const QString& campo)
 {
-    vinculos_.append({Tipo::Data, editor, campo, {}});
+    vinculos_.append({Tipo::Data, editor, campo, {}, {}});
     connect(editor, &DateEdit::ValueChanged, this, [this, editor] { Gravar(editor); });
 }
 
@@ -112,7 +113,8 @@ void TVinculosCampos::Carregar()
 
 void TVinculosCampos::mostrar(const Vinculo& v)
 {
-    const bool temCampo = query_ && query_->Active() && !query_->IsEmpty() && query_->HasField(v.campo);
+    const bool temCampo = query_ && query_->Active() && !query_->IsEmpty() && query_->HasField(v.campo) &&
+                          (!v.existe || v.existe(*query_));
     QString texto;
     if (temCampo) {
         if (v.formato.isEmpty() || query_->IsNull(v.campo))
@@ -131,8 +133,12 @@ void TVinculosCampos::mostrar(const Vinculo& v)
         if (e->hasFocus() && e->isModified())
             break;  // the user is typing
         QString valor = texto;
-        if (temCampo && !query_->IsNull(v.campo) &&
-            (query_->Kind(v.campo) == FieldKind::Float || query_->Kind(v.campo) == FieldKind::Integer)) {
+        const bool numero = temCampo && !query_->IsNull(v.campo) &&
+                            (query_->Kind(v.campo) == FieldKind::Float || query_->Kind(v.campo) == FieldKind::Integer);
+        if (numero && e->isReadOnly()) {
+            // Only read: as the list shows it ("15.200"), never typed back.
+            valor = query_->DisplayText(v.campo);
+        } else if (numero) {
             QLocale l;
             l.setNumberOptions(QLocale::OmitGroupSeparator);
             valor = l.toString(query_->AsFloat(v.campo), 'f', QLocale::FloatingPointShortest);
@@ -253,8 +259,12 @@ void TVinculosCampos::gravar(const Vinculo& v)
 
 bool TVinculosCampos::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut)
-        if (auto* w = qobject_cast<QWidget*>(watched))
-            Gravar(w);
+    if (event->type() == QEvent::ReadOnlyChange) {
+        for (const Vinculo& v : vinculos_)
+            if (v.control == watched && v.tipo == Tipo::Edit && !carregando_)
+                mostrar(v);
+    } else if (event->type() == QEvent::FocusOut && qobject_cast<QPlainTextEdit*>(watched)) {
+        Gravar(static_cast<QWidget*>(watched));
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -26,8 +26,10 @@ public:
     void DefinirQuery(Query* query);
     Query* QueryAtual() const { return query_; }
 
-    // `formato` a number mask or date pattern; empty: the field's display text.
-    void Texto(QLabel* label, const QString& campo, const QString& formato = QString());
+    // `formato` a number mask or date pattern; empty: the field's display text. `existe`, when
+    // given, says whether the row has the value yet: while it says no the label is empty.
+    using Existe = std::function<bool(const Query&)>;
+    void Texto(QLabel* label, const QString& campo, const QString& formato = QString(), Existe existe = {});
     void Edit(QLineEdit* edit, const QString& campo, bool maiusculas = false);
     void Memo(QPlainTextEdit* memo, const QString& campo);
     void Lista(QComboBox* combo, const QString& campo);
@@ -55,6 +57,7 @@ private:
         QPointer<QWidget> control;
         QString campo;
         QString formato;
+        Existe existe;
     };
     void mostrar(const Vinculo& v);
     void gravar(const Vinculo& v);

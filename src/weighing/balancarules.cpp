@@ -15,6 +15,20 @@ QString SituacaoDaAba(AbaBalanca aba)
     return QStringLiteral("C");
 }
 
+bool PesagemFechada(double bruto, double tara) { return bruto != 0 && tara != 0; }
+
+bool LiquidoExiste(double bruto, double brutoParcial, double tara)
+{
+    return tara != 0 && (bruto != 0 || brutoParcial != 0);
+}
+
+AbaBalanca AbaDaPesagem(double bruto, double tara, int cancelado)
+{
+    if (cancelado == 1)
+        return AbaBalanca::Canceladas;
+    return PesagemFechada(bruto, tara) ? AbaBalanca::Fechadas : AbaBalanca::Pendentes;
+}
+
 bool ExcluiHabilitado(AbaBalanca aba, int linhas, bool noDeleteBase)
 {
     return aba == AbaBalanca::Pendentes && linhas > 0 && !noDeleteBase;
@@ -29,10 +43,14 @@ bool LiberarDivergenciaHabilitado(int confereFaturamento, int existeDivergencia)
     return confereFaturamento == 1 && existeDivergencia == 1;
 }
 
-QColor CorDaLinhaFechadas(int confereFaturamento, int existeDivergencia)
+QColor CorDaLinhaFechadas(int confereFaturamento, int existeDivergencia, int divergenciaLiberada)
 {
-    if (confereFaturamento == 1 && existeDivergencia == 1)
+    if (confereFaturamento != 1)
+        return {};
+    if (existeDivergencia == 1)
         return QColor(Qt::red);
+    if (divergenciaLiberada == 1)
+        return CorDivergenciaLiberada;
     return {};
 }
 
@@ -183,4 +201,33 @@ QString TextoDataHora(const QDateTime& value)
     if (value.time().msecsSinceStartOfDay() == 0)
         return value.toString(QStringLiteral("dd/MM/yyyy"));
     return value.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+QString PlacaDeBusca(const QString& digitada)
+{
+    QString out;
+    for (const QChar c : digitada)
+        if (c.isLetterOrNumber())
+            out += c.toUpper();
+    return out;
+}
+
+int LinhaDaPlaca(const QStringList& placas, const QString& procurada)
+{
+    if (procurada.isEmpty())
+        return -1;
+    int contem = -1;
+    for (int i = 0; i < placas.size(); ++i) {
+        const QString placa = PlacaDeBusca(placas[i]);
+        if (placa == procurada)
+            return i;
+        if (contem < 0 && placa.contains(procurada))
+            contem = i;
+    }
+    return contem;
+}
+
+QString MsgPlacaNaoEncontrada(const QString& placa)
+{
+    return QStringLiteral("Nenhuma pesagem da placa %1 nesta empresa, categoria e período.").arg(placa);
 }

@@ -12,6 +12,16 @@ enum class AbaBalanca { Pendentes = 0, Fechadas = 1, Canceladas = 2 };
 // "P", "F" or "C": the SITUACAO parameter of a tab.
 QString SituacaoDaAba(AbaBalanca aba);
 
+// A weighing is closed once both its gross weight and its tare are taken.
+bool PesagemFechada(double bruto, double tara);
+// A net weight exists once the tare and a gross weight (the final one, or the partial one of
+// a two-stage weighing) are taken; before, the difference of the two is no weight at all, and
+// neither is a loading difference computed from it: both are shown empty.
+bool LiquidoExiste(double bruto, double brutoParcial, double tara);
+// The tab that lists a weighing: "Canceladas" when cancelled, "Fechadas" when closed, else
+// "Pendentes" (the same split as the list's statement).
+AbaBalanca AbaDaPesagem(double bruto, double tara, int cancelado);
+
 // "&Exclui" only on pending weighings, when there are rows and the user may delete.
 bool ExcluiHabilitado(AbaBalanca aba, int linhas, bool noDeleteBase);
 // "Cancela" only on closed weighings.
@@ -22,7 +32,10 @@ bool TicketHabilitado(double liquido);
 bool LiberarDivergenciaHabilitado(int confereFaturamento, int existeDivergencia);
 
 // The text colour of a row that is not selected; invalid keeps the grid's.
-QColor CorDaLinhaFechadas(int confereFaturamento, int existeDivergencia);
+// A divergence a supervisor released is drawn apart from rows within the limits (legend below).
+QColor CorDaLinhaFechadas(int confereFaturamento, int existeDivergencia, int divergenciaLiberada = 0);
+inline const QColor CorDivergenciaLiberada(0, 120, 0);  // dark green
+inline const QString LegendaDivergenciaLiberada = QStringLiteral("Divergência liberada");
 QColor CorDaLinhaCanceladas(int confereFaturamento, int existeDivergencia, const QString& pendenteSaida);
 
 // How a column is drawn.
@@ -44,6 +57,13 @@ struct ColunaBalanca {
 };
 QList<ColunaBalanca> ColunasDaAba(AbaBalanca aba);
 QStringList BandasDaAba(AbaBalanca aba);
+
+// A plate typed to find a truck, as the list compares it: letters and digits, upper case.
+QString PlacaDeBusca(const QString& digitada);
+// The row of the list that holds the plate: the first whose plate is the one sought, else the
+// first that contains it (the list's first rows are its newest); -1 when none does.
+int LinhaDaPlaca(const QStringList& placas, const QString& procurada);
+QString MsgPlacaNaoEncontrada(const QString& placa);
 
 // The messages of the cancellation.
 QString PerguntaCancelamento(qlonglong numero);

@@ -1,5 +1,7 @@
 #include "weighing/detalherules.h"
 
+#include <algorithm>
+
 #include "framework/db/queryformat.h"
 
 #include <cmath>
@@ -37,22 +39,17 @@ AcaoAoVivo AcaoCapturaAoVivo(double pesoDoBotao, bool editorVazio)
     return pesoDoBotao != 0 && !editorVazio ? AcaoAoVivo::Estornar : AcaoAoVivo::Ler;
 }
 
-Visual VisualModoUnico(double peso, bool editHabilitado, int permiteAlterar)
+Visual VisualModoUnico(double peso, bool /*editHabilitado*/, int /*permiteAlterar*/)
 {
-    if (peso != 0 && editHabilitado)
-        return Visual::Estorno;
-    if (permiteAlterar == 1 && peso == 0)
-        return Visual::Leitura;
-    return Visual::Manter;
+    // The look follows the weight: reversal where there is one to reverse, reading otherwise.
+    return peso != 0 ? Visual::Estorno : Visual::Leitura;
 }
 
-Visual VisualModoAmbos(double peso, int permiteAlterar, int permiteEstornar)
+Visual VisualModoAmbos(double peso, int /*permiteAlterar*/, int /*permiteEstornar*/)
 {
-    if (peso != 0 || permiteEstornar == 1)
-        return Visual::Estorno;
-    if (permiteAlterar == 1)
-        return Visual::Leitura;
-    return Visual::Manter;
+    // The reversal look only where there is a weight to reverse; else the button reads (and
+    // a look left by the weighing shown before never stays).
+    return peso != 0 ? Visual::Estorno : Visual::Leitura;
 }
 
 QString NumeroCurto(double valor, const QLocale& locale)
@@ -131,6 +128,11 @@ PaineisDetalhe RegraLayout(const QString& layout, bool G, bool D, bool F)
     return p;
 }
 
+int AlturaNaTela(int altura, int alturaDisponivel)
+{
+    return alturaDisponivel > 0 ? std::min(altura, alturaDisponivel - kMolduraJanela) : altura;
+}
+
 int AlturaFormulario(const AlturasDetalhe& a, const PaineisDetalhe& v, bool itemVisivel)
 {
     int h = a.visor + a.pesagens + a.cabecalho + 67;
@@ -138,10 +140,8 @@ int AlturaFormulario(const AlturasDetalhe& a, const PaineisDetalhe& v, bool item
         h += a.taraVeiculo;
     if (v.pnlDadosAdicionais)
         h += a.adicionais;
-    if (v.pnlDadosClassificacaoGraos)
-        h += a.graos;
-    if (v.pnlDocumentoControle)
-        h += a.documento;
+    // Grain classification and the control document stand side by side.
+    h += std::max(v.pnlDadosClassificacaoGraos ? a.graos : 0, v.pnlDocumentoControle ? a.documento : 0);
     if (itemVisivel)
         h += 162;
     return h;

@@ -32,7 +32,8 @@ AcaoAoVivo AcaoCapturaAoVivo(double pesoDoBotao, bool editorVazio);
 // --- look of the capture buttons
 enum class ModoBotoes { Bruto, Tara, Ambos };
 enum class Visual { Manter, Leitura, Estorno };
-// One button in mode gross or tare.
+// One button in mode gross or tare. Both modes: the reversal look exactly while the button's
+// weight is taken (the edit's read-only state follows the right to type).
 Visual VisualModoUnico(double peso, bool editHabilitado, int permiteAlterar);
 // One button in mode both.
 Visual VisualModoAmbos(double peso, int permiteAlterar, int permiteEstornar);
@@ -84,6 +85,10 @@ struct AlturasDetalhe {
     int taraVeiculo = 0, adicionais = 0, graos = 0, documento = 0;
 };
 int AlturaFormulario(const AlturasDetalhe& alturas, const PaineisDetalhe& visiveis, bool itemVisivel);
+// The height the form takes on a screen whose free height is `alturaDisponivel` (0: unknown),
+// leaving room for the window's title bar: never taller than the screen.
+constexpr int kMolduraJanela = 32;
+int AlturaNaTela(int altura, int alturaDisponivel);
 
 // --- check-weighing: the refusal text, or nothing when the click may go on
 std::optional<QString> RecusaConferenciaBruto(double pesoBruto);

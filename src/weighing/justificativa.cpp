@@ -118,4 +118,19 @@ QStringList CorpoNotificacaoSQL(const QString& modelo)
     return {QStringLiteral("select ") + modelo + QStringLiteral(" AS corpo")};
 }
 
+QString MsgLiberada(double idPesagem, AvisoSuperiores aviso)
+{
+    QString texto = QStringLiteral("Divergência da pesagem %1 liberada.").arg(qlonglong(idPesagem));
+    switch (aviso) {
+    case AvisoSuperiores::Enviando:
+        return texto + QStringLiteral("\n\nO aviso aos superiores está sendo enviado por e-mail.");
+    case AvisoSuperiores::SemConfiguracaoEmail:
+        return texto + QStringLiteral("\n\nNenhum aviso foi enviado aos superiores: a empresa não tem configuração "
+                                      "de e-mail.");
+    case AvisoSuperiores::SemDestinatarios:
+        break;
+    }
+    return texto + QStringLiteral("\n\nNenhum aviso foi enviado: nenhum superior do usuário tem e-mail cadastrado.");
+}
+
 } // namespace justificativa

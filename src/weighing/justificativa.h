@@ -58,6 +58,12 @@ QStringList DestinatariosSQL();
 // cut is left out with the ones after it, so that no mail goes to a cut-off address.
 QString ListaDestinatarios(const QStringList& emails);
 QString Assunto(const QString& romaneio);
+
+// What became of the notice of a release.
+enum class AvisoSuperiores { Enviando, SemConfiguracaoEmail, SemDestinatarios };
+// The confirmation shown once a release is recorded: the weighing released, and whether the
+// superiors are being told (a release nobody hears of is said so).
+QString MsgLiberada(double idPesagem, AvisoSuperiores aviso);
 // The body template, evaluated by the database (parameters data, usuario, romaneio,
 // diferenca, balancao, carregamento, justificativa).
 QStringList ModeloNotificacaoPeso();

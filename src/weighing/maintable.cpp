@@ -142,6 +142,12 @@ QStringList selectItems()
         QStringLiteral("                                  HAVING SUM(COALESCE(r.diferenca_peso, 0)) <> 0"),
         QStringLiteral("                                     AND bool_and(r.data_liberacao_peso IS NULL))"),
         QStringLiteral("            THEN 1 ELSE 0 END AS \"EXISTE_DIVERGENCIA\","),
+        // Released: the differences do not add up to 0 and a supervisor released them.
+        QStringLiteral("       CASE WHEN p.id_pesagem IN (SELECT r.id_pesagem FROM rb r"),
+        QStringLiteral("                                   GROUP BY r.id_pesagem"),
+        QStringLiteral("                                  HAVING SUM(COALESCE(r.diferenca_peso, 0)) <> 0"),
+        QStringLiteral("                                     AND bool_or(r.data_liberacao_peso IS NOT NULL))"),
+        QStringLiteral("            THEN 1 ELSE 0 END AS \"DIVERGENCIA_LIBERADA\","),
         QStringLiteral("       e.tara_kg AS \"TARA_VEICULO\","),
         QStringLiteral("       e.capacidade_carga AS \"CAPACIDADE_CARGA\","),
         // Items out and not back are few (ix_pesagem_item_saida_aberta holds just them).

@@ -4,6 +4,7 @@
 #include "framework/db/query.h"
 #include "framework/db/querymodel.h"
 #include "framework/export/export.h"
+#include "framework/filter/filtroglobal2.h"
 #include "framework/forms/detailgrid.h"
 #include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
@@ -13,13 +14,19 @@
 #include "screens/balancadetalhelocalembarque.h"
 #include "screens/balancalookup.h"
 #include "support/testdb.h"
+#include "session/preferencias.h"
 #include "weighing/balancarules.h"
 #include "weighing/maintable.h"
 
 #include "support/test_forms_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QToolButton>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QFileDialog>
 #include <QTabWidget>
@@ -109,6 +116,157 @@ protected:
 };
 
 } // namespace
+
+// A station's preferences in a file of the test's own, for the test's lifetime.
+class PreferenciasDoTeste {
+public:
+    PreferenciasDoTeste() { qputenv("BALANCAO_PREFERENCIAS", pasta_.filePath(QStringLiteral("estacao.ini")).toUtf8()); }
+    ~PreferenciasDoTeste() { qputenv("BALANCAO_PREFERENCIAS", ""); }
+
+private:
+    QTemporaryDir pasta_;
+};
+
+// The list opens on the category this station searched last (per company), listing its
+// weighings; the category list shows whole names.
+TEST_F(Balanca, TheStationsLastCategoryIsShownAgain)
+{
+    db->exec(QStringLiteral("UPDATE zanto_pec.categoria_pesagem SET descricao = 'EXPEDIÇÃO - CAIXARIA E TENDAL' "
+                            "WHERE id_categoria_pesagem = 20"));
+    PreferenciasDoTeste preferencias;
+    {
+        auto list = open();
+        EXPECT_TRUE(list->DBLookupComboBox2->Text().isEmpty());  // nothing remembered yet
+        search(*list, 20);
+        const QFontMetrics fm(list->DBLookupComboBox2->font());
+        EXPECT_GE(list->DBLookupComboBox2->width(), fm.horizontalAdvance(QStringLiteral("EXPEDIÇÃO - CAIXARIA E TENDAL")));
+    }
+    auto list = open();
+    EXPECT_EQ(list->CategoriaSelecionada(), 20);
+    EXPECT_EQ(numbers(*list), QList<int>{11});
+    // Another company has a category of its own (none yet).
+    list->DBLookupComboBox1->SetKeyValue(2);
+    EXPECT_EQ(preferencias::UltimaCategoria(2), 0);
+    EXPECT_EQ(preferencias::UltimaCategoria(1), 20);
+}
+
+// The list by keyboard: Alt letters reach the selectors, Enter on a row opens it, Tab leaves
+// the grid.
+TEST_F(Balanca, KeyboardAltLettersEnterOpensTabLeavesTheGrid)
+{
+    auto list = open();
+    search(*list, 10);
+    struct Atalho {
+        Qt::Key tecla;
+        QWidget* destino;
+    };
+    for (const Atalho& a : {Atalho{Qt::Key_M, list->DBLookupComboBox1}, Atalho{Qt::Key_D, list->AdrockDateTimeEdit1},
+                            Atalho{Qt::Key_G, list->DBLookupComboBox2}}) {
+        QTest::keyClick(list.get(), a.tecla, Qt::AltModifier);
+        EXPECT_TRUE(a.destino->hasFocus() || a.destino->isAncestorOf(QApplication::focusWidget()))
+            << a.destino->objectName().toStdString();
+    }
+    EXPECT_EQ(list->btnLiberarDivergencia->text(), QStringLiteral("Liberar Di&vergência"));
+    // No two controls of the list answer the same Alt letter.
+    QStringList letras;
+    for (QAbstractButton* b : list->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(list.get()) && b->text().contains(QLatin1Char('&')))
+            letras << b->text().section(QLatin1Char('&'), 1).left(1).toLower();
+    for (QLabel* l : list->findChildren<QLabel*>())
+        if (l->buddy() && l->text().contains(QLatin1Char('&')))
+            letras << l->text().section(QLatin1Char('&'), 1).left(1).toLower();
+    const int total = int(letras.size());
+    letras.removeDuplicates();
+    EXPECT_EQ(letras.size(), total) << letras.join(QLatin1Char(' ')).toStdString();
+
+    BandedGrid* grade = list->cxGridDBPendentes;
+    grade->setFocus();
+    ASSERT_TRUE(list->MainTable->Locate(NumeroPesagem, 5));
+    QList<qlonglong> aberta;
+    ModalScript modal([&](QWidget&) {
+        aberta << list->MainTable->AsInteger(NumeroPesagem);
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(grade, Qt::Key_Return);
+    EXPECT_EQ(modal.shown(), QList<QString>{QStringLiteral("F_BalancaDetalhe")});
+    EXPECT_EQ(aberta, QList<qlonglong>{5});
+    grade->setFocus();
+    QTest::keyClick(grade, Qt::Key_Tab);
+    EXPECT_FALSE(grade->hasFocus());
+}
+
+// A plate typed in the list's search box finds the truck's weighing whatever the tab (its
+// open weighing first); an unknown plate is said so and the list stays where it was.
+TEST_F(Balanca, APlateTypedFindsItsWeighingOnItsTab)
+{
+    auto list = open();
+    search(*list, 10);
+    PromptScript prompts;
+    struct Caso {
+        const char* digitada;
+        AbaBalanca aba;
+        int numero;
+    };
+    for (const Caso& c : {Caso{"aaa-0004", AbaBalanca::Fechadas, 4}, Caso{"0007", AbaBalanca::Canceladas, 7},
+                          Caso{"AAA 0005", AbaBalanca::Pendentes, 5}}) {
+        list->edtBuscaPlaca->setFocus();
+        list->edtBuscaPlaca->setText(QString::fromLatin1(c.digitada));
+        QTest::keyClick(list->edtBuscaPlaca, Qt::Key_Return);
+        EXPECT_EQ(list->AbaAtiva(), c.aba) << c.digitada;
+        EXPECT_EQ(list->MainTable->AsInteger(NumeroPesagem), c.numero) << c.digitada;
+        EXPECT_EQ(list->GradeDaAba(c.aba)->currentIndex().row(), list->MainTable->RecNo()) << c.digitada;
+    }
+    EXPECT_TRUE(prompts.records().isEmpty());
+    EXPECT_FALSE(list->BuscarPlaca(QStringLiteral("zzz9999")));
+    EXPECT_EQ(prompts.texts(),
+              QStringList{QStringLiteral("Nenhuma pesagem da placa ZZZ9999 nesta empresa, categoria e período.")});
+    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Pendentes);
+    EXPECT_EQ(list->MainTable->AsInteger(NumeroPesagem), 5);
+    // The rule: an exact plate before one that only contains the text.
+    EXPECT_EQ(LinhaDaPlaca({QStringLiteral("ABC1234X"), QStringLiteral("ABC-1234")}, PlacaDeBusca(QStringLiteral("abc 1234"))), 1);
+    EXPECT_EQ(LinhaDaPlaca({QStringLiteral("XYZ0001")}, QStringLiteral("ABC")), -1);
+}
+
+// A filter shows itself on the list in the grid's words, stays on (and says so) across a change
+// of category, finds "contendo" in any case, offers the grid's columns by their titles, is what
+// the export writes, and F12 drops it.
+TEST_F(Balanca, TheFilterShowsItselfAndF12DropsIt)
+{
+    auto list = open();
+    search(*list, 10);
+    const int todas = list->MainTable->RecordCount();
+    QStringList oferecidos;
+    ModalScript script([&](QWidget& w) {
+        auto& dialog = static_cast<TF_FiltroGlobal2&>(w);
+        auto* campos = dialog.findChild<QComboBox*>(QStringLiteral("DBComboBox1"));
+        dialog.findChild<QToolButton*>(QStringLiteral("DBNavigator1_Insert"))->click();
+        for (int i = 0; i < campos->count(); ++i)
+            oferecidos << campos->itemText(i);
+        campos->setCurrentText(QStringLiteral("Placa"));
+        dialog.findChild<QComboBox*>(QStringLiteral("DBComboBox2"))->setCurrentText(QStringLiteral("CONTENDO"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("DBEdit1"))->setText(QStringLiteral("aa0005"));
+        dialog.findChild<QAbstractButton*>(QStringLiteral("B_OK"))->click();
+        return dialog.result();
+    });
+    list->B_Filtro->click();
+    EXPECT_TRUE(oferecidos.contains(QStringLiteral("Nº Pesagem")));
+    EXPECT_TRUE(oferecidos.contains(QStringLiteral("Criação – Data")));
+    EXPECT_FALSE(oferecidos.contains(QStringLiteral("ID_CATEGORIA_PESAGEM")));
+    EXPECT_EQ(numbers(*list), QList<int>{5});
+    EXPECT_TRUE(list->pnlFiltro->isVisible());
+    EXPECT_EQ(list->lblFiltro->text(), QStringLiteral("Filtro: Placa contendo aa0005"));
+    EXPECT_EQ(GridExportSource(*list->GradeExportada()).RowCount(), 1);  // the export writes what the filter shows
+
+    search(*list, 20);  // another category: the filter stays on and says so
+    EXPECT_TRUE(list->pnlFiltro->isVisible());
+    EXPECT_TRUE(numbers(*list).isEmpty());
+    search(*list, 10);
+    ShowActive(*list);  // back from the dialog, as a window manager gives the focus back
+    list->cxGridDBPendentes->setFocus();
+    QTest::keyClick(list->cxGridDBPendentes, Qt::Key_F12);
+    EXPECT_FALSE(list->pnlFiltro->isVisible());
+    EXPECT_EQ(list->MainTable->RecordCount(), todas);
+}
 
 TEST_F(Balanca, ShowingListsNothingUntilACategoryIsChosenAndSearched)
 {
@@ -379,7 +537,11 @@ TEST_F(Balanca, CompanyChangeSearchesBeforeReloadingTheScaleConfiguration)
 TEST_F(Balanca, RowColoursOfTheClosedAndCancelledGrids)
 {
     db->exec(QStringLiteral("INSERT INTO zanto_pec.pesagem_item (id_pesagem_item, id_pesagem, data_saida, peso_saida) "
-                            "VALUES (9, 7, now(), 1)"));
+                            "VALUES (9, 7, now(), 1);"
+                            // 3: a divergence a supervisor released.
+                            "INSERT INTO zanto_ven.romaneio (sequencial_romaneio, id_pesagem, codigo_empresa,"
+                            "  diferenca_peso, data_liberacao_peso, usuario_liberacao_peso) VALUES"
+                            "  (503, 3, 1, 120, now(), 'supervisor')"));
     auto list = open();
     search(*list, 10);
     auto colourOf = [&](BandedGrid* grid, int numero) {
@@ -393,6 +555,9 @@ TEST_F(Balanca, RowColoursOfTheClosedAndCancelledGrids)
     list->MainTable->Locate(NumeroPesagem, 4);  // the selected row takes the selection's colours
     EXPECT_EQ(colourOf(list->cxGridDBFechadas, 1), QColor(Qt::red));
     EXPECT_FALSE(colourOf(list->cxGridDBFechadas, 2).isValid());
+    EXPECT_EQ(colourOf(list->cxGridDBFechadas, 3), CorDivergenciaLiberada);  // apart from 2, within limits
+    EXPECT_TRUE(list->lblLegendaLiberada->text().contains(LegendaDivergenciaLiberada));
+    EXPECT_TRUE(list->lblLegendaLiberada->text().contains(CorDivergenciaLiberada.name()));
     list->PageControl1->setCurrentIndex(2);
     list->MainTable->Locate(NumeroPesagem, 4);
     EXPECT_EQ(colourOf(list->cxGridDBCanceladas, 6), QColor(Qt::blue));  // exit pending
@@ -400,6 +565,7 @@ TEST_F(Balanca, RowColoursOfTheClosedAndCancelledGrids)
     // A category that is not compared keeps the grid's colours.
     EXPECT_FALSE(CorDaLinhaCanceladas(0, 1, QStringLiteral("Sim")).isValid());
     EXPECT_FALSE(CorDaLinhaFechadas(0, 1).isValid());
+    EXPECT_FALSE(CorDaLinhaFechadas(0, 0, 1).isValid());
 }
 
 TEST_F(Balanca, TypedWeightsAreShadedInTheGridsWithALegend)
@@ -460,14 +626,23 @@ TEST_F(Balanca, ExportWritesThePendingGridOrTheClosedOneAndTitlesReorder)
                                             QStringLiteral("Arquivo já existe. Deseja substituí-lo?"),
                                             QStringLiteral("Exportação do grid concluída.")}));
     EXPECT_EQ(list->GradeExportada(), list->cxGridDBFechadas);
+    // Every title of the file is unique: the two "Data" and "Usuário" carry their band.
+    const GridExportSource fonte(*list->cxGridDBFechadas);
+    QStringList titulos;
+    for (int c = 0; c < fonte.ColumnCount(); ++c)
+        titulos << fonte.Column(c).caption;
+    EXPECT_EQ(titulos.removeDuplicates(), 0) << titulos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(titulos.contains(QStringLiteral("Criação – Data"))) << titulos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(titulos.contains(QStringLiteral("Última Alteração – Usuário")));
 }
 
-TEST_F(Balanca, CancelaFollowsTheTabTheClosingDetailFormShows)
+TEST_F(Balanca, CancelaFollowsTheTabThatHoldsTheWeighingAfterTheDetailForm)
 {
     auto list = open();
     search(*list, 10);
     EXPECT_FALSE(list->btnCancela->isEnabled());
-    // Weighing 9 has its gross weight: the detail form, closing, shows "Fechadas".
+    // Weighing 9 has its gross weight but no tare: still pending, whatever tab the detail form
+    // asked for on closing; the list stays on "Pendentes" with 9 current.
     select(*list, 9);
     PromptScript prompts;
     ModalScript closedOnFechadas([&](QWidget&) {
@@ -475,19 +650,23 @@ TEST_F(Balanca, CancelaFollowsTheTabTheClosingDetailFormShows)
         return 0;
     });
     list->B_Altera->click();
-    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Fechadas);
-    EXPECT_TRUE(list->btnCancela->isEnabled());
-    EXPECT_FALSE(list->B_Exclui->isEnabled());
+    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Pendentes);
+    EXPECT_EQ(list->MainTable->AsInteger(NumeroPesagem), 9);
+    EXPECT_FALSE(list->btnCancela->isEnabled());
+    EXPECT_TRUE(list->B_Exclui->isEnabled());
 
+    // Weighing 4 is closed: opened from "Fechadas" and left, it stays there, current.
+    list->PageControl1->setCurrentIndex(1);
     select(*list, 4);
     ModalScript closedOnPendentes([&](QWidget&) {
         list->contextoDetalhe.MostrarAba(false);
         return 0;
     });
     list->B_Altera->click();
-    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Pendentes);
-    EXPECT_FALSE(list->btnCancela->isEnabled());
-    EXPECT_TRUE(list->B_Exclui->isEnabled());
+    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Fechadas);
+    EXPECT_EQ(list->MainTable->AsInteger(NumeroPesagem), 4);
+    EXPECT_TRUE(list->btnCancela->isEnabled());
+    EXPECT_FALSE(list->B_Exclui->isEnabled());
 }
 
 TEST_F(Balanca, CancellingAWeighingNoLongerThereSaysSoAndIsNoSuccess)

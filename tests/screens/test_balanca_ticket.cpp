@@ -20,6 +20,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -339,6 +341,30 @@ TEST_F(BalancaTicket, TextLayoutAsksForThePrinterFirstAndCancelPrintsNothing)
         EXPECT_TRUE(errors.errors.isEmpty());
         EXPECT_FALSE(list->Q_Ticket->Active());  // nothing was filled
     }
+}
+
+// The text ticket printed to a file from the button: the file holds the ticket and the
+// operator is told where it went.
+TEST_F(BalancaTicket, TextTicketPrintedToAFileSaysWhereItWent)
+{
+    layout("LAYOUT_A");
+    auto list = lista(1042);
+    const QString file = dir.filePath(QStringLiteral("ticket-botao.prn"));
+    ModalScript modal([&](QWidget& w) {
+        auto* dialog = qobject_cast<QPrintDialog*>(&w);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->printer()->setOutputFileName(file);
+        return int(QDialog::Accepted);
+    });
+    PromptScript prompts;
+    ErrorCapture errors;
+    list->SpeedButton11->click();
+    EXPECT_TRUE(errors.errors.isEmpty()) << errors.errors.join(QLatin1Char('|')).toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), list->TicketTexto());
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Impressão gravada no arquivo:\n") + file});
 }
 
 TEST_F(BalancaTicket, TextLayoutPrintsTheCurrentRowToTheChosenDestination)

@@ -19,6 +19,7 @@
 #include "support/test_forms_support.h"
 #include "support/testdb.h"
 #include "support/toledo.h"
+#include "weighing/detalherules.h"
 #include "weighing/divergencia.h"
 #include "weighing/maintable.h"
 #include "weighing/savechecks.h"
@@ -36,6 +37,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -357,10 +359,12 @@ TEST_F(Detalhe, OpeningSetsPermissionsPanelsLocksAndHeight)
     int alturaSemItens = 0;
     alterar(2, [&](QWidget&) {
         auto& f = *form;
-        // No right to type weights: the edits stay disabled (unlocking only made them writable),
-        // date texts instead of editors.
-        EXPECT_FALSE(f.DBEdit2->isEnabled());
-        EXPECT_FALSE(f.DBEdit3->isEnabled());
+        // No right to type weights: the edits stay read-only (unlocking only made them
+        // writable), never greyed; date texts instead of editors.
+        for (QLineEdit* e : {f.DBEdit2, f.DBEdit3}) {
+            EXPECT_TRUE(e->isReadOnly());
+            EXPECT_TRUE(e->isEnabled());
+        }
         EXPECT_FALSE(f.adrock_tara->isVisible());
         EXPECT_TRUE(f.DBText3->isVisible());
         // Check-weighing of the gross weight only.
@@ -380,7 +384,8 @@ TEST_F(Detalhe, OpeningSetsPermissionsPanelsLocksAndHeight)
     parcial = 1;
     alterar(2, [&](QWidget&) {
         EXPECT_TRUE(form->pnlItemPesagem->isVisible());
-        EXPECT_EQ(form->height() - alturaSemItens, 162);
+        // 162 taller, as far as the screen lets it (never beyond its height).
+        EXPECT_EQ(form->height(), detalhe::AlturaNaTela(alturaSemItens + 162, form->screen()->availableGeometry().height()));
         sair();
     });
     // A cancelled weighing opens locked.
@@ -610,7 +615,7 @@ TEST_F(Detalhe, TheLoadDifferenceSavedIsThatOfTheNetWeightSaved)
         auto& f = *form;
         PesoEstavelNaBalanca(f.Captura(), 30000);
         f.SpeedButton1->click();
-        EXPECT_EQ(nDiferencaPeso, 10000);  // 30 000 against 20 000 dispatched
+        EXPECT_EQ(nDiferencaPeso, 0);  // no tare yet: no net weight, so no load difference
         f.DBEdit3->setFocus();
         f.DBEdit3->selectAll();
         QTest::keyClicks(f.DBEdit3, QStringLiteral("10000"));
@@ -706,3 +711,75 @@ TEST_F(Detalhe, CaptureAndSaveAnswerTheirAltLetters)
 }
 
 } // namespace
+
+// Weighing 3 has 20 000 kg dispatched on its loading list: with the tare alone there is no net
+// weight and no load difference (not -20 000 in red); with the gross weight the difference is
+// shown and, beyond the limits, in red; the next weighing opened, with nothing loaded, keeps
+// none of that red.
+TEST_F(Detalhe, HalfDoneWeighingShowsNoNetNorDifferenceAndNoColourOfAnother)
+{
+    categoria = 20;
+    db->exec(QStringLiteral(
+        "UPDATE zanto.config_zanto SET utiliza_validacao_carga_exped = 0;"
+        "INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, tara, peso_liquido, id_categoria_pesagem,"
+        "    codigo_empresa, data_criacao, cancelado) VALUES (5, 'SEM0005', 0, 0, 0, 20, 1, current_date, 0);"
+        "INSERT INTO zanto_ven.romaneio (sequencial_romaneio, sequencial_romaneio_mestre, id_pesagem, codigo_empresa) "
+        "  VALUES (300, NULL, 3, 1);"
+        "INSERT INTO zanto_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_empresa, expedido, situacao) "
+        "  VALUES (3000, 300, 1, 1, 'A');"
+        "INSERT INTO zanto_ven.item_pedido (sequencial_pedido, sequencial_item, expedido, quantidade_peso_bruto) "
+        "  VALUES (3000, 1, 1, 20000)"));
+    abrir(QStringLiteral("P"));
+    auto vermelho = [this] {
+        return form->Label11->palette().color(QPalette::WindowText) == QColor(Qt::red) ||
+               form->Panel3->palette().color(QPalette::Window) == QColor(Qt::red);
+    };
+    alterar(3, [&](QWidget&) {
+        auto& f = *form;
+        PesoEstavelNaBalanca(f.Captura(), 9000);
+        f.SpeedButton2->click();
+        EXPECT_EQ(q.AsFloat(Tara), 9000);
+        EXPECT_EQ(f.DBText2->text(), QString());
+        EXPECT_EQ(f.Label11->text(), QString());
+        EXPECT_FALSE(f.Label10->text().isEmpty());
+        EXPECT_FALSE(vermelho());
+        EXPECT_EQ(nDiferencaPeso, 0);
+
+        PesoEstavelNaBalanca(f.Captura(), 31000);
+        f.SpeedButton1->click();
+        EXPECT_FALSE(f.DBText2->text().isEmpty());
+        EXPECT_EQ(f.Label11->text(), detalhe::FormatarCarga(2000));  // 22 000 net against 20 000
+        EXPECT_TRUE(vermelho());
+        sair();
+    });
+    alterar(5, [&](QWidget&) {
+        EXPECT_FALSE(vermelho());
+        EXPECT_EQ(form->DBText2->text(), QString());
+        sair();
+    });
+}
+
+// A captured weight reads as the live one: dark text on a read-only field, thousands grouped
+// ("15.200"); the tare button shows the reversal look only once there is a tare.
+TEST_F(Detalhe, CapturedWeightsAreReadOnlyGroupedAndTheReversalLookNeedsAWeight)
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    categoria = 20;
+    abrir(QStringLiteral("P"));
+    alterar(3, [&](QWidget&) {
+        auto& f = *form;
+        // Nothing taken yet: both buttons read, whatever the right to reverse.
+        EXPECT_EQ(f.SpeedButton2->toolTip(), QStringLiteral("Ler a tara"));
+        EXPECT_EQ(f.SpeedButton1->toolTip(), QStringLiteral("Ler o peso bruto"));
+        PesoEstavelNaBalanca(f.Captura(), 15200);
+        f.SpeedButton2->click();
+        EXPECT_EQ(q.AsFloat(Tara), 15200);
+        EXPECT_TRUE(f.DBEdit3->isEnabled());
+        EXPECT_TRUE(f.DBEdit3->isReadOnly());
+        EXPECT_EQ(f.DBEdit3->text(), QStringLiteral("15.200"));
+        EXPECT_NE(f.DBEdit3->palette().color(QPalette::Text), f.DBEdit3->palette().color(QPalette::Disabled, QPalette::Text));
+        EXPECT_EQ(f.SpeedButton2->toolTip(), QStringLiteral("Estornar Tara"));
+        sair();
+    });
+    QLocale::setDefault(QLocale::c());
+}

@@ -6,7 +6,9 @@
 #include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
 #include "framework/forms/toolbar.h"
+#include "framework/db/querymodel.h"
 #include "framework/widgets/bandedgrid.h"
+#include "framework/widgets/memopopup.h"
 #include "scale/capturabalanca.h"
 #include "screens/balancadetalhe.h"
 #include "screens/balancadetalheitem.h"
@@ -392,3 +394,33 @@ TEST_F(Itens, AnEntryAboveTheExitIsNotDivergentButItsDifferenceIsRedInTheDialog)
 }
 
 }  // namespace
+
+namespace {
+
+// The grid shows the beginning of a long justification; its cell (clicked, or F4 on it) opens
+// the whole text in a read-only memo of 160 × 140 under the cell.
+TEST_F(Itens, TheJustificationCellShowsTheWholeTextInAReadOnlyMemo)
+{
+    const QString longa = QStringLiteral("Carga devolvida ") + QString(280, QLatin1Char('y')) + QStringLiteral(" fim");
+    item(1, 12000, 11500, longa);
+    alterar([&] {
+        ASSERT_EQ(form->Q_PesagemItem->RecordCount(), 1);
+        const int coluna = form->dsPesagemItem->ColumnOfField(QStringLiteral("JUSTIFICATIVA_GRADE"));
+        ASSERT_GE(coluna, 0);
+        MemoPopup* popup = form->popupJustificativa;
+        form->MostrarJustificativaItem(form->dsPesagemItem->index(0, 0));  // another cell: nothing
+        EXPECT_FALSE(popup->isVisible());
+
+        form->grdPesagens->setFocus();
+        form->grdPesagens->setCurrentIndex(form->dsPesagemItem->index(0, coluna));
+        QTest::keyClick(form->grdPesagens, Qt::Key_F4);
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->size(), QSize(160, 140));
+        EXPECT_TRUE(popup->Memo()->isReadOnly());
+        EXPECT_EQ(popup->Memo()->toPlainText(), longa);
+        popup->close();
+    });
+    EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join("\n").toStdString();
+}
+
+} // namespace

@@ -278,3 +278,32 @@ TEST_F(Identificacao, GateEntrySearchNeedsAPlateAndAQuoteStaysInTheLiteral)
 }
 
 } // namespace
+
+namespace {
+
+// F3 in the gate-entry field follows its search button: nothing while the button is disabled
+// (a weighing that cannot be changed), the search once it is enabled.
+TEST_F(Identificacao, F3InTheGateEntryFieldFollowsItsSearchButton)
+{
+    int buscas = 0;
+    abrir(
+        2,
+        [&](TF_BalancaDetalhe& f) {
+            f.btnControleVeiculo->setEnabled(false);
+            f.edtControleVeiculo->setFocus();
+            QTest::keyClick(f.edtControleVeiculo, Qt::Key_F3);
+            EXPECT_EQ(buscas, 0);
+            EXPECT_TRUE(prompts.records().isEmpty());
+            f.btnControleVeiculo->setEnabled(true);
+            f.edtControleVeiculo->setFocus();
+            QTest::keyClick(f.edtControleVeiculo, Qt::Key_F3);
+            EXPECT_EQ(buscas, 1);
+        },
+        [&](TF_PesquisaGlobal5&) {
+            ++buscas;
+            return int(QDialog::Rejected);
+        });
+    EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace

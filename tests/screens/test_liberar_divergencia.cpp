@@ -14,6 +14,7 @@
 #include "support/smtpsink.h"
 #include "support/test_forms_support.h"
 #include "support/testdb.h"
+#include "weighing/balancarules.h"
 #include "weighing/maintable.h"
 
 #include <QDir>
@@ -21,6 +22,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -162,7 +168,11 @@ TEST_F(LiberarDivergencia, SupervisorReleasesEveryListAndTheSuperiorsGetTheNotic
 
     EXPECT_EQ(script.shown(), (QList<QString>{QStringLiteral("F_LoginOrdemCompra"),
                                               QStringLiteral("F_PesagemJustificativaDivergenciaCarregamento")}));
-    EXPECT_TRUE(prompts.records().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    // A short confirmation that says the superiors are being told.
+    ASSERT_EQ(prompts.records().size(), 1) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(prompts.records()[0].icon, PromptIcon::Information);
+    EXPECT_EQ(prompts.records()[0].text, QStringLiteral("Divergência da pesagem 2 liberada.\n\nO aviso aos superiores "
+                                                        "está sendo enviado por e-mail."));
     EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join(QLatin1Char('|')).toStdString();
 
     // What the list handed over, and what the dialog showed of it.
@@ -190,9 +200,13 @@ TEST_F(LiberarDivergencia, SupervisorReleasesEveryListAndTheSuperiorsGetTheNotic
         EXPECT_EQ(c[2], rel[0].split(QLatin1Char('|'))[2]);
         EXPECT_EQ(c[3], QStringLiteral("  Carga conferida no pátio  "));
     }
-    // The list was searched again: the weighing counts as released.
+    // The list was searched again, the weighing still current: it counts as released and is
+    // marked so.
+    EXPECT_EQ(l->MainTable->AsInteger(NumeroPesagem), kPesagem);
+    EXPECT_EQ(l->AbaAtiva(), AbaBalanca::Fechadas);
     ASSERT_TRUE(l->MainTable->Locate(NumeroPesagem, kPesagem));
     EXPECT_EQ(l->MainTable->AsInteger(QStringLiteral("EXISTE_DIVERGENCIA")), 0);
+    EXPECT_EQ(l->MainTable->AsInteger(QStringLiteral("DIVERGENCIA_LIBERADA")), 1);
     EXPECT_FALSE(l->btnLiberarDivergencia->isEnabled());
 
     // The notice: three superiors, the subject, the body line by line with the trimmed text.
@@ -218,6 +232,66 @@ TEST_F(LiberarDivergencia, SupervisorReleasesEveryListAndTheSuperiorsGetTheNotic
     EXPECT_TRUE(linhas[3].startsWith(QStringLiteral("Peso Carregamento: ")));
     EXPECT_EQ(linhas[5], QStringLiteral("Justificativa da liberação: Carga conferida no pátio"));
     EXPECT_TRUE(linhas[7].startsWith(QStringLiteral("Para maiores detalhes")));
+}
+
+// The demo's own mail sink, started as scripts/run starts it, in a folder that does not exist
+// yet (a fresh clone) and in an empty folder an older demo left behind: the notice of a
+// release is delivered into its Maildir.
+TEST_F(LiberarDivergencia, TheDemosMailSinkDeliversTheNotice)
+{
+    for (const bool pastaExiste : {false, true}) {
+        SCOPED_TRACE(pastaExiste ? "empty folder left behind" : "fresh clone");
+        SetUp();
+        QTemporaryDir raiz;
+        ASSERT_TRUE(raiz.isValid());
+        const QString pasta = raiz.filePath(QStringLiteral("mail"));
+        if (pastaExiste) {
+            ASSERT_TRUE(QDir().mkpath(pasta));
+        }
+        QTcpServer livre;
+        ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+        const quint16 porta = livre.serverPort();
+        livre.close();
+
+        QProcess sink;
+        sink.setProcessChannelMode(QProcess::ForwardedChannels);
+        sink.start(QStringLiteral(BALANCAO_SCRIPTS "/mail-sink"),
+                   {pasta, QStringLiteral("127.0.0.1:%1").arg(porta)});
+        ASSERT_TRUE(sink.waitForStarted(10000));
+        bool ouvindo = false;
+        for (int i = 0; i < 100 && !ouvindo && sink.state() == QProcess::Running; ++i) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, porta);
+            ouvindo = s.waitForConnected(200);
+            if (!ouvindo)
+                QThread::msleep(100);
+        }
+        ASSERT_TRUE(ouvindo) << "the demo's mail sink did not start";
+        portaSmtp(porta);
+
+        auto l = lista();
+        PromptScript prompts;
+        ErrorCapture erros;
+        ModalScript script(responder({supervisor, senhaSupervisor, [&](TF_PesagemJustificativaDivergenciaCarregamento& j) {
+            return gravar(j, QStringLiteral("Carga conferida no pátio"));
+        }}));
+        l->btnLiberarDivergencia->click();
+        ASSERT_TRUE(AguardarSegundoPlano(30000));
+        sink.terminate();
+        sink.waitForFinished(5000);
+        EXPECT_TRUE(erros.errors.isEmpty()) << erros.errors.join(QLatin1Char('|')).toStdString();
+
+        const QStringList entregues = QDir(pasta + QStringLiteral("/new")).entryList(QDir::Files);
+        ASSERT_EQ(entregues.size(), 1);
+        QFile f(pasta + QStringLiteral("/new/") + entregues[0]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray mensagem = f.readAll().replace("\r\n", "\n");
+        EXPECT_TRUE(mensagem.contains("To: gerente@boavista.example")) << mensagem.constData();
+        const qsizetype corpo = mensagem.indexOf("\n\n");
+        ASSERT_GT(corpo, 0);
+        EXPECT_TRUE(QString::fromUtf8(QByteArray::fromBase64(mensagem.mid(corpo + 2)))
+                        .contains(QStringLiteral("Justificativa da liberação: Carga conferida no pátio")));
+    }
 }
 
 TEST_F(LiberarDivergencia, OperatorWithoutTheRightIsWarnedAndNoDialogOpens)
@@ -290,10 +364,14 @@ TEST_F(LiberarDivergencia, WithoutMailSettingsSuperiorsOrAWillingServerTheReleas
         const char* sql;
         QStringList opcoesServidor;
         bool erroMostrado;
+        const char* aviso;  // the confirmation's second paragraph
     } casos[] = {
-        {"no mail server set", "UPDATE zanto_fis.empresa SET smtp = NULL WHERE codigo_empresa = 1", {}, false},
-        {"no superiors", "DELETE FROM zanto_rh.funcionario_subordinado WHERE codigo_subordinado = 2", {}, false},
-        {"server refuses", "SELECT 1", {QStringLiteral("--recusar")}, true},
+        {"no mail server set", "UPDATE zanto_fis.empresa SET smtp = NULL WHERE codigo_empresa = 1", {}, false,
+         "Nenhum aviso foi enviado aos superiores: a empresa não tem configuração de e-mail."},
+        {"no superiors", "DELETE FROM zanto_rh.funcionario_subordinado WHERE codigo_subordinado = 2", {}, false,
+         "Nenhum aviso foi enviado: nenhum superior do usuário tem e-mail cadastrado."},
+        {"server refuses", "SELECT 1", {QStringLiteral("--recusar")}, true,
+         "O aviso aos superiores está sendo enviado por e-mail."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -313,7 +391,8 @@ TEST_F(LiberarDivergencia, WithoutMailSettingsSuperiorsOrAWillingServerTheReleas
         l->btnLiberarDivergencia->click();
         ASSERT_TRUE(AguardarSegundoPlano(30000));
         EXPECT_EQ(resultado, int(QDialog::Accepted));  // closed: the release is recorded
-        EXPECT_TRUE(prompts.records().isEmpty());
+        EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Divergência da pesagem 2 liberada.\n\n") +
+                                               QString::fromUtf8(c.aviso)});
         EXPECT_TRUE(sink.mensagens().isEmpty());
         if (c.erroMostrado) {
             ASSERT_EQ(erros.errors.size(), 1);

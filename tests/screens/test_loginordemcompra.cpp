@@ -9,6 +9,8 @@
 #include "support/testdb.h"
 
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStyle>
@@ -160,8 +162,26 @@ TEST_F(LoginOrdemCompra, EveryFailureGivesOneMessageAndProposesTheCurrentUserAga
         EXPECT_EQ(dlg.ConexaoVerificacao(), nullptr);
         EXPECT_TRUE(dlg.isVisible());                // another try
         EXPECT_EQ(dlg.Edit1->text(), "postgres");   // the current user proposed again
+        EXPECT_TRUE(dlg.Edit2->text().isEmpty());   // the wrong password is gone
+        EXPECT_TRUE(dlg.usuario_conectado.isEmpty());
         EXPECT_EQ(QApplication::focusWidget(), dlg.Edit2);
     }
+}
+
+// With the toolkit's Portuguese translation installed (as the module installs it at start-up)
+// the cancel button speaks Portuguese like every standard button.
+TEST_F(LoginOrdemCompra, CancelIsInTheToolkitsPortuguese)
+{
+    QTranslator qt;
+    ASSERT_TRUE(qt.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(&qt);
+    {
+        TF_LoginOrdemCompra dlg;
+        EXPECT_EQ(dlg.B_Cancel->text(), "&Cancelar");
+        EXPECT_EQ(dlg.findChild<TMenuItem*>("Cancel1")->text(), "&Cancelar");
+    }
+    QCoreApplication::removeTranslator(&qt);
 }
 
 TEST_F(LoginOrdemCompra, CancelAfterAFailedTryLeavesConectouFalse)
@@ -217,7 +237,7 @@ TEST_F(LoginOrdemCompra, EnterInTheUserFieldStartsTheCheckAndEscCancels)
     }
 }
 
-TEST_F(LoginOrdemCompra, TheOwnPasswordOfTheCurrentUserSucceedsAndANameInCapitalsHasNoId)
+TEST_F(LoginOrdemCompra, TheOwnPasswordOfTheCurrentUserSucceedsAndANameInCapitalsIsAcceptedWithoutId)
 {
     PromptScript prompts;
     QSqlDatabase proprio = db->connectAs(balanceiro, QStringLiteral("balanca9"), QStringLiteral("proprio"));
@@ -234,13 +254,20 @@ TEST_F(LoginOrdemCompra, TheOwnPasswordOfTheCurrentUserSucceedsAndANameInCapital
         EXPECT_NE(dlg.codigo_user, 0);
     }
     {
-        // Role names are matched exactly: a name quoted in other letters is not that role.
+        // The server knows its roles in lower case: a name typed in capitals logs in as that
+        // role, is kept as typed, and (compared exactly) has no id.
         TF_LoginOrdemCompra dlg;
         ShowActive(dlg);
         digitar(dlg.Edit1, balanceiro.toUpper());
         digitar(dlg.Edit2, QStringLiteral("balanca9"));
         dlg.B_Ok->click();
-        EXPECT_FALSE(dlg.conectou);
+        EXPECT_TRUE(prompts.records().isEmpty());
+        EXPECT_TRUE(dlg.conectou);
+        EXPECT_EQ(dlg.current_user, balanceiro.toUpper());
+        EXPECT_EQ(dlg.usuario_conectado, balanceiro);
+        EXPECT_EQ(dlg.codigo_user, 0);
+        ASSERT_NE(dlg.ConexaoVerificacao(), nullptr);
+        EXPECT_TRUE(sessionUser(dlg.Database_Login()).startsWith(balanceiro + QLatin1Char('/')));
     }
     Database1().Bind(db->connection());
 }

@@ -5,17 +5,21 @@
 #include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
 #include "framework/forms/toolbar.h"
+#include "framework/widgets/bandedgrid.h"
 #include "screens/balanca.h"
 #include "screens/balancadetalhe.h"
 #include "screens/balancalookup.h"
+#include "session/preferencias.h"
 #include "support/testdb.h"
 #include "support/toledo.h"
+#include "weighing/balancarules.h"
 #include "weighing/maintable.h"
 
 #include "support/test_forms_support.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -92,4 +96,147 @@ TEST_F(ListaEDetalhe, NovoWeighsSavesThroughTheListsChecksAndListsItAsClosed)
     EXPECT_EQ(list->PageControl1->currentIndex(), 1);  // "Fechadas"
     EXPECT_EQ(list->MainTable->RecordCount(), 1);
     EXPECT_EQ(list->MainTable->AsString(Placa), QStringLiteral("ABC1234"));
+}
+
+// Closing weighing 13 while 15 is listed first on "Fechadas", and taking only the tare of 14
+// while 16 is listed first on "Pendentes": after each save the list shows the tab that holds
+// the weighing just saved, with that weighing current (a ticket printed next is its own).
+TEST_F(ListaEDetalhe, AfterASaveTheListShowsTheWeighingsTabWithItCurrent)
+{
+    db->exec(QStringLiteral(
+        "INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, tara, peso_liquido, id_categoria_pesagem,"
+        "    codigo_empresa, data_criacao, cancelado) VALUES"
+        "  (13, 'TRK0013', 0, 9000, -9000, 30, 1, CURRENT_DATE, 0),"
+        "  (14, 'TRK0014', 0, 0, 0, 30, 1, CURRENT_DATE, 0),"
+        "  (15, 'TRK0015', 31000, 9500, 21500, 30, 1, CURRENT_DATE, 0),"
+        "  (16, 'TRK0016', 0, 8000, -8000, 30, 1, CURRENT_DATE, 0)"));
+    auto list = std::make_unique<TF_Balanca>();
+    ShowActive(*list);
+    list->DBLookupComboBox2->SetKeyValue(30);
+    list->B_Localiza->click();
+    ASSERT_EQ(list->MainTable->AsInteger(NumeroPesagem), 16);  // the list's first row
+    // A tare alone is no net weight: the stored -8 000 is not shown.
+    auto liquido = [&](BandedGrid* grade) {
+        const QModelIndex i = grade->model()->index(list->MainTable->RecNo(), grade->ColumnOfField(Liquido));
+        return grade->model()->data(i).toString();
+    };
+    EXPECT_EQ(liquido(list->cxGridDBPendentes), QString());
+
+    PromptScript prompts;
+    auto alterar = [&](int numero, const std::function<void(TF_BalancaDetalhe&)>& passos) {
+        ASSERT_TRUE(list->MainTable->Locate(NumeroPesagem, numero));
+        ModalScript modal([&](QWidget& w) {
+            auto* d = qobject_cast<TF_BalancaDetalhe*>(&w);
+            if (!d)
+                return 0;
+            ShowActive(w);
+            passos(*d);
+            return 0;
+        });
+        list->B_Altera->click();
+    };
+    auto atual = [&] {
+        const int linha = list->GradeDaAba(list->AbaAtiva())->currentIndex().row();
+        return std::make_pair(list->MainTable->AsInteger(NumeroPesagem), linha == list->MainTable->RecNo());
+    };
+
+    alterar(13, [](TF_BalancaDetalhe& d) {
+        PesoEstavelNaBalanca(d.Captura(), 30000);
+        d.SpeedButton1->click();
+        d.B_Grava->click();
+    });
+    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Fechadas);
+    EXPECT_EQ(atual(), std::make_pair(qlonglong(13), true));
+    EXPECT_TRUE(list->SpeedButton11->isEnabled());  // the ticket of 13: net 21 000
+    EXPECT_FALSE(liquido(list->cxGridDBFechadas).isEmpty());
+
+    list->SetAbaAtiva(AbaBalanca::Pendentes);
+    list->B_Localiza->click();
+    alterar(14, [](TF_BalancaDetalhe& d) {
+        PesoEstavelNaBalanca(d.Captura(), 8500);
+        d.SpeedButton2->click();
+        d.B_Grava->click();
+    });
+    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Pendentes);
+    EXPECT_EQ(atual(), std::make_pair(qlonglong(14), true));
+    EXPECT_EQ(db->value(QStringLiteral("SELECT tara FROM zanto_pec.pesagem WHERE id_pesagem = 14")).toDouble(), 8500);
+
+    // Opened and left without a change: still the same weighing.
+    alterar(14, [](TF_BalancaDetalhe& d) { d.B_Sair->click(); });
+    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Pendentes);
+    EXPECT_EQ(atual(), std::make_pair(qlonglong(14), true));
+}
+
+// The tab a weighing belongs to, and when it has a net weight at all.
+TEST(RegrasDaLista, TabAndNetWeightOfHalfDoneWeighings)
+{
+    struct Caso {
+        double bruto, parcial, tara;
+        int cancelado;
+        AbaBalanca aba;
+        bool liquido;
+    };
+    const Caso casos[] = {
+        {0, 0, 0, 0, AbaBalanca::Pendentes, false},
+        {0, 0, 15200, 0, AbaBalanca::Pendentes, false},     // tare only: no net (not -15 200)
+        {30000, 0, 0, 0, AbaBalanca::Pendentes, false},     // gross only: not closed
+        {0, 21000, 9000, 0, AbaBalanca::Pendentes, true},   // two-stage after the first location
+        {30000, 21000, 9000, 0, AbaBalanca::Fechadas, true},
+        {30000, 0, 9000, 0, AbaBalanca::Fechadas, true},
+        {30000, 0, 9000, 1, AbaBalanca::Canceladas, true},
+        {0, 0, 9000, 1, AbaBalanca::Canceladas, false},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(AbaDaPesagem(c.bruto, c.tara, c.cancelado), c.aba) << c.bruto << '/' << c.tara << '/' << c.cancelado;
+        EXPECT_EQ(LiquidoExiste(c.bruto, c.parcial, c.tara), c.liquido) << c.bruto << '/' << c.parcial << '/' << c.tara;
+    }
+}
+
+// With the station's automatic ticket on, closing a weighing prints its ticket at once (the
+// printer is asked as for "Imprimir &Ticket"); taking only a tare prints nothing.
+TEST_F(ListaEDetalhe, AStationWithTheAutomaticTicketPrintsWhenAWeighingCloses)
+{
+    QTemporaryDir pasta;
+    qputenv("BALANCAO_PREFERENCIAS", pasta.filePath(QStringLiteral("estacao.ini")).toUtf8());
+    preferencias::DefinirTicketAutomatico(true);
+    db->exec(QStringLiteral(
+        "INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, tara, peso_liquido, id_categoria_pesagem,"
+        "    codigo_empresa, data_criacao, cancelado) VALUES"
+        "  (13, 'TRK0013', 0, 9000, 0, 30, 1, CURRENT_DATE, 0),"
+        "  (14, 'TRK0014', 0, 0, 0, 30, 1, CURRENT_DATE, 0)"));
+    auto list = std::make_unique<TF_Balanca>();
+    ShowActive(*list);
+    list->DBLookupComboBox2->SetKeyValue(30);
+    list->B_Localiza->click();
+    PromptScript prompts;
+    auto alterar = [&](int numero, double peso, bool bruto) {
+        EXPECT_TRUE(list->MainTable->Locate(NumeroPesagem, numero));
+        ModalScript modal([&](QWidget& w) {
+            if (auto* d = qobject_cast<TF_BalancaDetalhe*>(&w)) {
+                ShowActive(w);
+                PesoEstavelNaBalanca(d->Captura(), peso);
+                (bruto ? d->SpeedButton1 : d->SpeedButton2)->click();
+                d->B_Grava->click();
+            }
+            return int(QDialog::Rejected);  // the printer dialog: nothing printed
+        });
+        list->B_Altera->click();
+        return modal.shown();
+    };
+    EXPECT_EQ(alterar(14, 8000, false), QList<QString>{QStringLiteral("F_BalancaDetalhe")});
+    EXPECT_EQ(alterar(13, 30000, true),
+              (QList<QString>{QStringLiteral("F_BalancaDetalhe"), QStringLiteral("TextPrintDialog")}));
+    EXPECT_EQ(list->MainTable->AsInteger(NumeroPesagem), 13);
+    // Reopened and saved again: already closed, no second ticket.
+    list->SetAbaAtiva(AbaBalanca::Fechadas);
+    list->B_Localiza->click();
+    EXPECT_TRUE(list->MainTable->Locate(NumeroPesagem, 13));
+    ModalScript modal([&](QWidget& w) {
+        if (auto* d = qobject_cast<TF_BalancaDetalhe*>(&w))
+            d->B_Sair->click();
+        return int(QDialog::Rejected);
+    });
+    list->B_Altera->click();
+    EXPECT_EQ(modal.shown(), QList<QString>{QStringLiteral("F_BalancaDetalhe")});
+    qputenv("BALANCAO_PREFERENCIAS", "");
 }

@@ -7,6 +7,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The station's preferences stay off unless a test names its own file: nothing a test
+    // searched is remembered for the next one, nor read from the user's own file.
+    qputenv("BALANCAO_PREFERENCIAS", "");
     ::testing::InitGoogleTest(&argc, argv);
     static int qtArgc = 1;
     static char* qtArgv[] = {argv[0], nullptr};

@@ -60,14 +60,16 @@ TEST(DetalheCaptura, ButtonLooks)
 {
     // mode gross / tare: weight, edit enabled, may type
     EXPECT_EQ(VisualModoUnico(8000, true, 0), Visual::Estorno);
-    EXPECT_EQ(VisualModoUnico(8000, false, 1), Visual::Manter);
+    // The look follows the weight alone: a weight to reverse, or none to read.
+    EXPECT_EQ(VisualModoUnico(8000, false, 1), Visual::Estorno);
     EXPECT_EQ(VisualModoUnico(0, false, 1), Visual::Leitura);
-    EXPECT_EQ(VisualModoUnico(0, true, 0), Visual::Manter);
+    EXPECT_EQ(VisualModoUnico(0, true, 0), Visual::Leitura);
     // mode both: weight, may type, may reverse
     EXPECT_EQ(VisualModoAmbos(8000, 0, 0), Visual::Estorno);
-    EXPECT_EQ(VisualModoAmbos(0, 0, 1), Visual::Estorno);
+    EXPECT_EQ(VisualModoAmbos(0, 0, 1), Visual::Leitura);  // nothing to reverse: no reversal look
+    EXPECT_EQ(VisualModoAmbos(0, 1, 1), Visual::Leitura);
     EXPECT_EQ(VisualModoAmbos(0, 1, 0), Visual::Leitura);
-    EXPECT_EQ(VisualModoAmbos(0, 0, 0), Visual::Manter);
+    EXPECT_EQ(VisualModoAmbos(0, 0, 0), Visual::Leitura);
 }
 
 TEST(DetalheTolerancia, NumbersAroundTheLimits)
@@ -175,9 +177,17 @@ TEST(DetalheLayout, HeightRule)
 {
     AlturasDetalhe a{60, 200, 40, 110, 80, 50, 50};
     const PaineisDetalhe todos{true, true, true, true, true};
-    EXPECT_EQ(AlturaFormulario(a, todos, false), 60 + 200 + 40 + 67 + 110 + 80 + 50 + 50);
+    // Grain classification (50) and the control document (50) share a row.
+    EXPECT_EQ(AlturaFormulario(a, todos, false), 60 + 200 + 40 + 67 + 110 + 80 + 50);
+    EXPECT_EQ(AlturaFormulario(AlturasDetalhe{60, 200, 40, 110, 80, 55, 50}, PaineisDetalhe{true, false, false, false, true},
+                               false),
+              60 + 200 + 40 + 67 + 50);
     EXPECT_EQ(AlturaFormulario(a, todos, true) - AlturaFormulario(a, todos, false), 162);
     EXPECT_EQ(AlturaFormulario(a, PaineisDetalhe{true, false, true, false, false}, false), 60 + 200 + 40 + 67 + 110);
+    // Never taller than the screen less the title bar; an unknown screen leaves it.
+    EXPECT_EQ(AlturaNaTela(800, 768), 768 - kMolduraJanela);
+    EXPECT_EQ(AlturaNaTela(600, 768), 600);
+    EXPECT_EQ(AlturaNaTela(800, 0), 800);
 }
 
 TEST(DetalheConferencia, Refusals)

@@ -139,6 +139,11 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
+        if (CellStyle) {
+            const QVariant texto = CellStyle(index.row(), index.column(), role);
+            if (texto.isValid())
+                return texto;
+        }
         return query_->DisplayText(index.row(), field);
     case Qt::EditRole:
         return query_->ValueAt(index.row(), field);

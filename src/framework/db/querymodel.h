@@ -45,7 +45,8 @@ public:
 
     // Colours, fonts and the like supplied by the form: asked for Qt::ForegroundRole,
     // Qt::BackgroundRole, Qt::FontRole and Qt::ToolTipRole; an invalid QVariant keeps the
-    // view's own.
+    // view's own. Asked for Qt::DisplayRole too: a valid QVariant replaces the field's text
+    // (a value that has no meaning yet in that row can be shown empty).
     std::function<QVariant(int row, int column, int role)> CellStyle;
 
     // --- current row

@@ -6,11 +6,14 @@
 #include "framework/export/xls.h"
 #include "framework/export/xlsx.h"
 #include "framework/forms/prompt.h"
+#include "framework/widgets/bandedgrid.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTableView>
 
 namespace {
@@ -34,6 +37,8 @@ GridExportSource::GridExportSource(const QTableView& grid)
     if (!model)
         return;
     query_ = model->GetQuery();
+    const auto* banded = qobject_cast<const BandedGrid*>(&grid);
+    QList<TituloExportado> titulos;
     const QHeaderView* header = grid.horizontalHeader();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
@@ -41,6 +46,8 @@ GridExportSource::GridExportSource(const QTableView& grid)
             continue;
         ExportColumn column;
         column.caption = model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int band = banded ? banded->ColumnBand(logical) : -1;
+        titulos << TituloExportado{band >= 0 ? banded->BandCaption(band) : QString(), column.caption};
         column.width = qBound(1.0, header->sectionSize(logical) / kPixelsPerCharacter, ExportMaxColumnWidth);
         const QString field = model->ColumnField(logical);
         const int index = query_ ? query_->FieldIndex(field) : -1;
@@ -54,6 +61,29 @@ GridExportSource::GridExportSource(const QTableView& grid)
         columns_ << column;
         fieldIndex_ << index;
     }
+    const QStringList unicos = TitulosUnicos(titulos);
+    for (int c = 0; c < columns_.size(); ++c)
+        columns_[c].caption = unicos[c];
+}
+
+QStringList TitulosUnicos(const QList<TituloExportado>& colunas)
+{
+    QHash<QString, int> vezes;
+    for (const TituloExportado& c : colunas)
+        ++vezes[c.titulo];
+    QStringList out;
+    for (const TituloExportado& c : colunas) {
+        const bool repete = vezes.value(c.titulo) > 1 && !c.banda.trimmed().isEmpty();
+        out << (repete ? c.banda.trimmed() + QStringLiteral(" – ") + c.titulo : c.titulo);
+    }
+    // What the bands did not tell apart is numbered in its order.
+    QHash<QString, int> total, visto;
+    for (const QString& t : out)
+        ++total[t];
+    for (QString& t : out)
+        if (total.value(t) > 1 && ++visto[t] > 1)
+            t += QStringLiteral(" (%1)").arg(visto.value(t));
+    return out;
 }
 
 int GridExportSource::RowCount() const
@@ -86,7 +116,14 @@ QString EscolherArquivoExportacao()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({QStringLiteral("Excel XLSX (*.xlsx *.XLSX)"), QStringLiteral("Excel XLS (*.xls *.XLS)")});
-    dialog.setDefaultSuffix(QStringLiteral("Null"));
+    dialog.setDirectory(PastaInicialExportacao());
+    // A name typed without extension is a workbook of the chosen kind, never a file the
+    // export then refuses.
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filtro) {
+        dialog.setDefaultSuffix(filtro.startsWith(QLatin1String("Excel XLS (")) ? QStringLiteral("xls")
+                                                                               : QStringLiteral("xlsx"));
+    });
     // The replace question is ours, with the module's own text.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     QString name = runner()(dialog);
@@ -99,6 +136,12 @@ QString EscolherArquivoExportacao()
                QStringLiteral("Arquivo já existe. Deseja substituí-lo?"), PromptButtons::YesNo) != PromptAnswer::Yes)
         return {};
     return name;
+}
+
+QString PastaInicialExportacao()
+{
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documentos.isEmpty() && QDir(documentos).exists() ? documentos : QDir::homePath();
 }
 
 int ExportarGridPara(const QTableView& grid, const QString& fileName)

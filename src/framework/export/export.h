@@ -27,10 +27,21 @@ private:
     QList<int> fieldIndex_;  // the query's field of each column, -1 when it has none
 };
 
-// The save dialog "Exportar dados do grid" with the XLSX and XLS filters and the default
-// extension "Null"; an existing file is replaced only when the user says so. Empty when the
-// user gives up.
+// The save dialog "Exportar dados do grid" with the XLSX and XLS filters, opening in the
+// user's documents folder; a name typed without extension takes the chosen filter's (".xlsx"
+// unless XLS is chosen); an existing file is replaced only when the user says so. Empty when
+// the user gives up.
 QString EscolherArquivoExportacao();
+// Where the dialog opens: the user's documents folder, else the home folder.
+QString PastaInicialExportacao();
+
+// The column titles of a file: a title that more than one column has is told apart by its
+// band ("Criação – Data"); one that still repeats is numbered ("Data (2)").
+struct TituloExportado {
+    QString banda;
+    QString titulo;
+};
+QStringList TitulosUnicos(const QList<TituloExportado>& colunas);
 
 // Runs the dialog and returns the name typed (empty for a cancel). Tests replace it to
 // answer the dialog; returns the previous runner.

@@ -210,7 +210,10 @@ QString CriterionLine(const Criterio& criterio, ValueKind kind, bool first)
             connector = QStringLiteral("E");  // the server rejects it, and the test tells the user
     }
     const QString word = criterio.OPERADOR.trimmed();
-    const QString sql = SqlOperator(word);
+    QString sql = SqlOperator(word);
+    // "contendo" finds a text whatever its letters' case ("abc" finds the plate "ABC1234").
+    if (word == QLatin1String("CONTENDO") && kind == ValueKind::Text)
+        sql = QStringLiteral("ILIKE");
     if (sql.isEmpty())
         throw InvalidCriterion(QStringLiteral("unknown operator: ") + word);
     const QString v1 = criterio.VALOR1.trimmed();
@@ -246,6 +249,24 @@ QStringList CriteriaLines(const QList<Criterio>& criteria,
         first = false;
     }
     return lines;
+}
+
+QString DescricaoFiltro(const QList<Criterio>& criteria, const std::function<QString(const QString&)>& titulo)
+{
+    QString out;
+    for (const Criterio& c : criteria) {
+        const QString campo = c.CAMPO.trimmed();
+        const QString nome = titulo ? titulo(campo) : QString();
+        const QString palavra = c.OPERADOR.trimmed().toLower();
+        if (!out.isEmpty())
+            out += c.CONECTOR.trimmed() == QLatin1String("OU") ? QStringLiteral(" ou ") : QStringLiteral(" e ");
+        out += (nome.isEmpty() ? campo : nome) + QLatin1Char(' ') + palavra;
+        if (palavra == QLatin1String("entre"))
+            out += QLatin1Char(' ') + c.VALOR1.trimmed() + QStringLiteral(" e ") + c.VALOR2.trimmed();
+        else if (palavra != QLatin1String("nulo"))
+            out += QLatin1Char(' ') + c.VALOR1.trimmed();
+    }
+    return out;
 }
 
 QStringList FilteredText(const QStringList& listText, const QStringList& criteriaLines)

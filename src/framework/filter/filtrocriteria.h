@@ -16,6 +16,12 @@ struct Criterio {
     QString VALOR2;    // upper bound of "ENTRE"
 };
 
+// A column the filter offers: the field, and the title the user knows it by.
+struct CampoFiltro {
+    QString campo;
+    QString titulo;
+};
+
 // Q_Criterio / Q_Criterio_Filtro2: one row per criterion, columns CONECTOR (2), CAMPO (30),
 // OPERADOR (15), VALOR1 (40), VALOR2 (40); longer texts are cut to the column's width.
 // Closing empties it; it must be open to take rows.
@@ -93,6 +99,11 @@ QString CriterionLine(const Criterio& criterio, ValueKind kind, bool first);
 // column the list does not have).
 QStringList CriteriaLines(const QList<Criterio>& criteria,
                           const std::function<ValueKind(const QString& field)>& kindOf);
+
+// The criteria as the list names them to the user: "Placa contendo ABC e Peso Bruto (Kg)
+// maior 1000"; `titulo` gives a field's title (empty: the field's own name). Empty without
+// criteria.
+QString DescricaoFiltro(const QList<Criterio>& criteria, const std::function<QString(const QString& field)>& titulo);
 
 // The list text with the criteria at the WHERE marker (ordering kept after them).
 QStringList FilteredText(const QStringList& listText, const QStringList& criteriaLines);

@@ -104,8 +104,8 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* parent) : TF_Global_Form5(parent)
             });
     connect(DBComboBox3, &QComboBox::currentTextChanged, this,
             [this](const QString& v) { store(CriteriaTable::CONECTOR, v); });
-    connect(DBComboBox1, &QComboBox::currentTextChanged, this,
-            [this](const QString& v) { store(CriteriaTable::CAMPO, v); });
+    connect(DBComboBox1, &QComboBox::currentIndexChanged, this,
+            [this](int i) { store(CriteriaTable::CAMPO, DBComboBox1->itemData(i).toString()); });
     connect(DBComboBox2, &QComboBox::currentTextChanged, this, [this](const QString& v) {
         store(CriteriaTable::OPERADOR, v);
         if (!loading_)
@@ -153,7 +153,7 @@ void TF_FiltroGlobal2::loadRow()
         box->setCurrentIndex(has ? box->findText(Q_Criterio->Value(currentRow_, column)) : -1);
     };
     pick(DBComboBox3, CriteriaTable::CONECTOR);
-    pick(DBComboBox1, CriteriaTable::CAMPO);
+    DBComboBox1->setCurrentIndex(has ? DBComboBox1->findData(Q_Criterio->Value(currentRow_, CriteriaTable::CAMPO)) : -1);
     pick(DBComboBox2, CriteriaTable::OPERADOR);
     DBEdit1->setText(has ? Q_Criterio->Value(currentRow_, CriteriaTable::VALOR1) : QString());
     DBEdit2->setText(has ? Q_Criterio->Value(currentRow_, CriteriaTable::VALOR2) : QString());
@@ -229,10 +229,15 @@ void TF_FiltroGlobal2::Prepara(Query& MTable)
 {
     loading_ = true;
     DBComboBox1->clear();
-    for (int i = 0; i < MTable.FieldCount(); ++i)
-        DBComboBox1->addItem(MTable.FieldName(i));
+    if (Campos.isEmpty()) {
+        for (int i = 0; i < MTable.FieldCount(); ++i)
+            DBComboBox1->addItem(MTable.FieldName(i), MTable.FieldName(i));
+    } else {
+        for (const CampoFiltro& c : Campos)
+            DBComboBox1->addItem(c.titulo, c.campo);
+    }
     loading_ = false;
-    CampoDefault = MTable.FieldCount() > 0 ? MTable.FieldName(0) : QString();
+    CampoDefault = DBComboBox1->count() > 0 ? DBComboBox1->itemData(0).toString() : QString();
     ParametersValues.clear();
     for (const QString& name : MTable.ParamNames())
         ParametersValues.append({name, MTable.Param(name)});

@@ -2,6 +2,7 @@
 // TF_FiltroGlobal2: the filter dialog. The user fills a small table of criteria; on OK the
 // criteria become the list query's condition at the WHERE marker, tested on the server first
 // ("1 = 0", no rows fetched) and only then written into the list's query.
+#include "framework/filter/filtrocriteria.h"
 #include "framework/forms/globalform.h"
 
 #include <QPair>
@@ -35,6 +36,9 @@ public:
 
     // True when the last Filtro replaced and reopened the list's query.
     bool OK = false;
+    // The columns offered, each field with the title the user knows it by (the grid's);
+    // empty: every field of the list's query under its own name.
+    QList<CampoFiltro> Campos;
 
     // Shows the dialog on the criteria already in Q_Criterio; on OK applies them to MTable.
     void Filtro(Query& MTable);

@@ -60,7 +60,10 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
 void TF_PesquisaGlobal5::showEvent(QShowEvent* event)
 {
     TF_PesquisaPainel::showEvent(event);
-    if (Pesquisando()) {
+    // A list that opens with its only row already shown is picked with one Enter: the grid
+    // has the focus, not a search text that would first search again.
+    const bool umaLinha = Query->Active() && Query->RecordCount() == 1;
+    if (Pesquisando() && !umaLinha) {
         Word_Search->setFocus(Qt::OtherFocusReason);
         Word_Search->selectAll();
     } else {

@@ -172,10 +172,13 @@ void TF_EntryGrid5::B_FiltroClick()
         ~Forget() { held = nullptr; }
     } forget{F_FiltroGlobal2};
     CopyCriteria(*Q_Criterio_Filtro2, *dialog->Q_Criterio);
+    dialog->Campos = CamposDoFiltro();
     dialog->Filtro(*MainTable);
     if (dialog->OK)
         CopyCriteria(*dialog->Q_Criterio, *Q_Criterio_Filtro2);
 }
+
+QList<CampoFiltro> TF_EntryGrid5::CamposDoFiltro() const { return {}; }
 
 QString TF_EntryGrid5::ListingTitle() const
 {

@@ -4,6 +4,7 @@
 // dialog with the memory of the last criteria, the listing of the grid and re-ordering by
 // column title. The concrete list supplies MainTable's text and update statements, the grid
 // and the actions that open its detail form.
+#include "framework/filter/filtrocriteria.h"
 #include "framework/forms/closingdialog.h"
 
 class BandedGrid;
@@ -62,6 +63,8 @@ public:
     virtual void B_ExcluiClick();
     virtual void B_LocalizaClick();
     virtual void B_FiltroClick();
+    // The columns the filter dialog offers; empty: every field of MainTable by its name.
+    virtual QList<CampoFiltro> CamposDoFiltro() const;
     virtual void B_PrintClick();
     virtual void B_SairClick();
     virtual void Novo1Click();

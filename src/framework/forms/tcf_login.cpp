@@ -2,6 +2,7 @@
 
 #include "framework/forms/toolbar.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +36,13 @@ public:
     }
 };
 
+// "&Cancel" in the words of the toolkit's own translation of its standard button (Portuguese:
+// "&Cancelar"), as every other dialog of the module shows it.
+QString textoCancelar()
+{
+    return QStringLiteral("&") + QCoreApplication::translate("QPlatformTheme", "Cancel");
+}
+
 // The fixed picture beside the fields: a key drawn on the toolbar's navy.
 QPixmap figuraChave()
 {
@@ -58,15 +66,14 @@ TCF_Login::TCF_Login(QWidget* parent) : TF_Global_Form5(parent)
     setWindowTitle(QStringLiteral("Login"));
 
     B_Ok = ToolBar()->AddButton(QStringLiteral("B_Ok"), QStringLiteral("&OK"), QString(), Glyph::OK);
-    B_Cancel = ToolBar()->AddButton(QStringLiteral("B_Cancel"), QStringLiteral("&Cancel"), QString(),
-                                    Glyph::Cancela);
+    B_Cancel = ToolBar()->AddButton(QStringLiteral("B_Cancel"), textoCancelar(), QString(), Glyph::Cancela);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Ok1 = AddMenuItem(this, PopupMenu1, QStringLiteral("Ok1"), QStringLiteral("&Ok"),
                       QKeySequence(Qt::Key_Return));
     Ok1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Cancel1 = AddMenuItem(this, PopupMenu1, QStringLiteral("Cancel1"), QStringLiteral("&Cancel"),
+    Cancel1 = AddMenuItem(this, PopupMenu1, QStringLiteral("Cancel1"), textoCancelar(),
                           QKeySequence(Qt::Key_Escape));
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,

@@ -1,5 +1,7 @@
 #include "framework/mail/enviar.h"
 
+#include "framework/mail/falhaenvio.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QUuid>
@@ -80,6 +82,17 @@ size_t lerMensagem(char* destino, size_t tamanho, size_t n, void* usuario)
     memcpy(destino, l->dados->constData() + l->pos, k);
     l->pos += qsizetype(k);
     return k;
+}
+
+// Keeps the server's last answer line (what arrives, never what is sent: the login goes out).
+int guardarResposta(CURL*, curl_infotype tipo, char* dados, size_t n, void* usuario)
+{
+    if (tipo == CURLINFO_HEADER_IN) {
+        const QString linha = RespostaServidorVisivel(QByteArray(dados, qsizetype(n)));
+        if (!linha.isEmpty())
+            *static_cast<QString*>(usuario) = linha;
+    }
+    return 0;
 }
 
 bool hostValido(const QString& host)
@@ -182,7 +195,7 @@ bool Enviar(const QString& /*hostPop*/, int /*portaPop*/, const QString& /*conta
             (implicito ? "smtps://" : "smtp://") + host.toUtf8() + ":" + QByteArray::number(portaSmtp);
         const QByteArray from = "<" + de.toUtf8() + ">";
         QByteArray usuario, senha;
-        char erro[CURL_ERROR_SIZE] = {0};
+        QString ultimaResposta;
         Leitura leitura{&mensagem};
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
         curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
@@ -194,7 +207,9 @@ bool Enviar(const QString& /*hostPop*/, int /*portaPop*/, const QString& /*conta
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(g_conexaoMs.load()));
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(g_totalMs.load()));
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, erro);
+        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, guardarResposta);
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &ultimaResposta);
+        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);  // what feeds the function above
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
         if (ssl == 1 && !implicito)
             curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
@@ -205,19 +220,14 @@ bool Enviar(const QString& /*hostPop*/, int /*portaPop*/, const QString& /*conta
             curl_easy_setopt(curl, CURLOPT_PASSWORD, senha.constData());
         }
         const CURLcode rc = curl_easy_perform(curl);
-        long resposta = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &resposta);
         curl_slist_free_all(rcpt);
         curl_easy_cleanup(curl);
         senha.fill('\0');
-        if (rc != CURLE_OK) {
-            QString texto = QString::fromUtf8(erro).trimmed();
-            if (texto.isEmpty())
-                texto = QString::fromUtf8(curl_easy_strerror(rc));
-            if (resposta > 0)
-                texto += QStringLiteral(" (resposta %1)").arg(resposta);
-            throw MailError(QStringLiteral("Falha ao enviar o e-mail por %1:%2: %3").arg(host).arg(portaSmtp).arg(texto));
-        }
+        if (rc != CURLE_OK)
+            throw MailError(QStringLiteral("Falha ao enviar o e-mail por %1:%2: %3")
+                                .arg(host)
+                                .arg(portaSmtp)
+                                .arg(DescricaoFalhaEnvio(int(rc), ultimaResposta)));
         return true;
     } catch (const MailError&) {
         if (relatarFalha == 1)

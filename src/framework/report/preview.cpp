@@ -2,7 +2,9 @@
 
 #include "framework/forms/guard.h"
 #include "framework/forms/modal.h"
+#include "framework/forms/prompt.h"
 #include "framework/report/report.h"
+#include "framework/report/textprintjob.h"
 #include "framework/widgets/numedit.h"
 
 #include <QAction>
@@ -199,6 +201,8 @@ void TF_Preview::Produce()
         document_ = std::make_unique<ReportDocument>(report_->Build());
     ppViewer1->updatePreview();
     Executed = true;
+    // The reader starts where the page starts, not in its middle.
+    showPageTop(1);
     ppViewer1StatusChange();
 }
 
@@ -242,7 +246,24 @@ void TF_Preview::B_ImprimeClick()
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     if (ExecModal(dialog) == QDialog::Accepted)
-        Imprime(printer);
+        ImprimeEscolhido(printer);
+}
+
+void TF_Preview::ImprimeEscolhido(QPrinter& printer)
+{
+    Imprime(printer);
+    if (!printer.outputFileName().isEmpty())
+        ShowInformation(MsgImpressaoEmArquivo(printer.outputFileName()));
+}
+
+void TF_Preview::SalvarPdfEscolhido(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return;
+    const QString nome =
+        fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? fileName : fileName + QStringLiteral(".pdf");
+    SalvarPdf(nome);
+    ShowInformation(MsgImpressaoEmArquivo(nome));
 }
 
 void TF_Preview::SalvarPdf(const QString& fileName)
@@ -258,8 +279,7 @@ void TF_Preview::B_SalvarPDFClick()
     const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar em PDF"),
                                                       QStringLiteral("relatorio.pdf"),
                                                       QStringLiteral("PDF (*.pdf)"));
-    if (!name.isEmpty())
-        SalvarPdf(name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".pdf"));
+    SalvarPdfEscolhido(name);
 }
 
 void TF_Preview::AdrockComboBox1Change(int index)

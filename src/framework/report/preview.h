@@ -48,6 +48,10 @@ public:
     // The work behind the buttons, after their dialogs.
     void Imprime(QPrinter& printer);
     void SalvarPdf(const QString& fileName);
+    // What follows the print dialog: the print, and where it went when that was a file.
+    void ImprimeEscolhido(QPrinter& printer);
+    // What follows the save dialog: ".pdf" added when missing, the file written, and where.
+    void SalvarPdfEscolhido(const QString& fileName);
 
     // Handlers
     void B_SairClick();

@@ -67,6 +67,11 @@ void SendTextJob(const TextPrintDestination& destination, const QByteArray& byte
         SendRawToQueue(destination.queue, bytes);
 }
 
+QString MsgImpressaoEmArquivo(const QString& path)
+{
+    return QStringLiteral("Impressão gravada no arquivo:\n%1").arg(path);
+}
+
 bool PrintTextJob(const TextPrinter& printer, QWidget* parent)
 {
     const auto destination = ChooseTextPrinter(parent);

@@ -23,5 +23,8 @@ void SendRawToQueue(const QString& queue, const QByteArray& bytes);
 void WriteRawToPath(const QString& path, const QByteArray& bytes);
 void SendTextJob(const TextPrintDestination& destination, const QByteArray& bytes);
 
+// What the user is told after a print went to a file rather than a printer: where it is.
+QString MsgImpressaoEmArquivo(const QString& path);
+
 // The whole print: the dialog, then the job. Returns false when the user cancelled.
 bool PrintTextJob(const TextPrinter& printer, QWidget* parent = nullptr);

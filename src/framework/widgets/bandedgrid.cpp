@@ -90,6 +90,20 @@ public:
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        // The cell that has the keyboard is framed while the grid has the focus, so that the
+        // operator sees where the keys go.
+        if (grid_->hasFocus() && index == grid_->currentIndex()) {
+            painter->save();
+            painter->setPen(QPen(BandedGrid::FocusFrame(), 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+            painter->restore();
+        }
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
@@ -149,6 +163,8 @@ BandedGrid::BandedGrid(QWidget* parent) : QTableView(parent)
     setItemDelegate(new RowDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the grid for the next control (Enter moves through the columns).
+    setTabKeyNavigation(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);

@@ -2,7 +2,8 @@
 // BandedGrid: the module's grid over a QueryModel. Columns are grouped under bands whose
 // captions stand in a second header row above the column titles; columns can be hidden
 // (QTableView::isColumnHidden) or read-only; rows can take their own colours; the selected
-// row is drawn white on navy; Enter moves to the next visible column, wrapping to the first.
+// row is drawn white on navy; Enter moves to the next visible column, wrapping to the first;
+// Tab leaves the grid; the current cell is framed while the grid has the focus.
 // A click on a column title emits TitleClicked with the column's field name, which the form
 // binds to its re-ordering (CliqueTitulo). The scroll bars' thumb is drawn darker than its track.
 #include <QColor>
@@ -63,6 +64,8 @@ public:
     RowColors ColorsOfRow(int row) const;
     static QColor SelectedText() { return QColor(Qt::white); }
     static QColor SelectedBackground() { return QColor(10, 36, 106); }
+    // The frame of the current cell while the grid has the focus.
+    static QColor FocusFrame() { return QColor(255, 190, 0); }
 
     // --- keyboard
     // Moves the current cell to the next visible column of the row; from the last one back

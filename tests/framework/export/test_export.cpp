@@ -101,7 +101,7 @@ QJsonArray cell(const QJsonObject& book, int row, int column)
 // A dialog answer that records what the dialog offered.
 struct DialogAnswer {
     QString name;
-    QString title, suffix;
+    QString title, suffix, directory;
     QStringList filters;
     bool confirmsOverwrite = true;
     ExportDialogRunner previous;
@@ -110,6 +110,7 @@ struct DialogAnswer {
         previous = SetExportDialogRunner([this](QFileDialog& d) {
             title = d.windowTitle();
             suffix = d.defaultSuffix();
+            directory = d.directory().absolutePath();
             filters = d.nameFilters();
             confirmsOverwrite = !d.testOption(QFileDialog::DontConfirmOverwrite);
             return name;
@@ -210,7 +211,7 @@ TEST_F(Export, DialogOffersBothFormatsAndAsksBeforeReplacing)
     } cases[] = {
         {"cancelled", QString(), PromptAnswer::Yes, QString(), false},
         {"new file", dir.filePath(QStringLiteral("novo.xls")), PromptAnswer::Yes, dir.filePath(QStringLiteral("novo.xls")), false},
-        {"no extension", dir.filePath(QStringLiteral("lista")), PromptAnswer::Yes, dir.filePath(QStringLiteral("lista.Null")), false},
+        {"no extension", dir.filePath(QStringLiteral("lista")), PromptAnswer::Yes, dir.filePath(QStringLiteral("lista.xlsx")), false},
         {"existing, keep", existing, PromptAnswer::No, QString(), true},
         {"existing, replace", existing, PromptAnswer::Yes, existing, true},
     };
@@ -221,7 +222,8 @@ TEST_F(Export, DialogOffersBothFormatsAndAsksBeforeReplacing)
         DialogAnswer dialog(c.typed);
         EXPECT_EQ(EscolherArquivoExportacao(), c.expected);
         EXPECT_EQ(dialog.title, QStringLiteral("Exportar dados do grid"));
-        EXPECT_EQ(dialog.suffix, QStringLiteral("Null"));
+        EXPECT_EQ(dialog.suffix, QStringLiteral("xlsx"));
+        EXPECT_EQ(dialog.directory, QDir(PastaInicialExportacao()).absolutePath());
         ASSERT_EQ(dialog.filters.size(), 2);
         EXPECT_TRUE(dialog.filters[0].startsWith(QStringLiteral("Excel XLSX (*.xlsx")));
         EXPECT_TRUE(dialog.filters[1].startsWith(QStringLiteral("Excel XLS (*.xls")));
@@ -237,19 +239,33 @@ TEST_F(Export, DialogOffersBothFormatsAndAsksBeforeReplacing)
     }
 }
 
+// Columns of the same title under different bands (the list's two "Data" and "Usuário") are
+// told apart in the file by their band.
+TEST(ExportTitles, RepeatedTitlesTakeTheirBand)
+{
+    EXPECT_EQ(TitulosUnicos({{QString(), QStringLiteral("Placa")},
+                             {QStringLiteral("Criação"), QStringLiteral("Data")},
+                             {QStringLiteral("Criação"), QStringLiteral("Usuário")},
+                             {QStringLiteral("Última Alteração"), QStringLiteral("Data")},
+                             {QStringLiteral("Última Alteração"), QStringLiteral("Usuário")},
+                             {QString(), QStringLiteral("Peso")},
+                             {QString(), QStringLiteral("Peso")},
+                             {QStringLiteral("Criação"), QStringLiteral("Hora")}}),
+              (QStringList{QStringLiteral("Placa"), QStringLiteral("Criação – Data"), QStringLiteral("Criação – Usuário"),
+                           QStringLiteral("Última Alteração – Data"), QStringLiteral("Última Alteração – Usuário"),
+                           QStringLiteral("Peso"), QStringLiteral("Peso (2)"), QStringLiteral("Hora")}));
+}
+
 TEST_F(Export, ExportarGridWritesTellsAndRefusesOtherExtensions)
 {
     PromptScript prompts;
     {
-        DialogAnswer dialog(dir.filePath(QStringLiteral("lista")));
-        try {
-            ExportarGrid(*grid);
-            FAIL() << "no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Extensão de arquivo não suportada!"));
-        }
-        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("lista.Null"))));
-        EXPECT_TRUE(prompts.records().isEmpty());
+        // Typed without extension: a workbook, not "Extensão de arquivo não suportada!".
+        DialogAnswer dialog(dir.filePath(QStringLiteral("semextensao")));
+        ExportarGrid(*grid);
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("semextensao.xlsx"))));
+        EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Exportação do grid concluída.")});
+        prompts.clear();
     }
     {
         DialogAnswer dialog(dir.filePath(QStringLiteral("lista.csv")));

@@ -164,7 +164,7 @@ TEST_F(FilterDialog, ValuesByColumnType)
     EXPECT_TRUE(prompts.records().isEmpty());
     EXPECT_TRUE(errors.errors.isEmpty());
     // Each run replaced the condition of the one before.
-    EXPECT_EQ(list->MainTable->SQL(), QStringList({baseText, WhereMarker, "WHERE ", "  \"Obs\" LIKE '%''%'"}));
+    EXPECT_EQ(list->MainTable->SQL(), QStringList({baseText, WhereMarker, "WHERE ", "  \"Obs\" ILIKE '%''%'"}));
 }
 
 TEST_F(FilterDialog, RejectedCriteriaLeaveListAndMemoryAlone)

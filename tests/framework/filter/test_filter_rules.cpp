@@ -27,7 +27,7 @@ TEST(FilterRules, ConditionLineByOperatorAndColumnType)
         {crit("E", "Placa", "DIFERENTE", "X"), ValueKind::Text, false, "AND  \"Placa\" <> 'X'"},
         {crit("E", "Placa", "INICIADO", "AB"), ValueKind::Text, true, "  \"Placa\" LIKE 'AB%'"},
         {crit("E", "Placa", "FINALIZADO", "34"), ValueKind::Text, true, "  \"Placa\" LIKE '%34'"},
-        {crit("E", "Placa", "CONTENDO", "C1"), ValueKind::Text, true, "  \"Placa\" LIKE '%C1%'"},
+        {crit("E", "Placa", "CONTENDO", "C1"), ValueKind::Text, true, "  \"Placa\" ILIKE '%C1%'"},  // any case
         {crit("E", "Obs", "IGUAL", "D'Avila"), ValueKind::Text, true, "  \"Obs\" = 'D''Avila'"},
         {crit("E", "Data", "ENTRE", "01/01/2024", "31/01/2024"), ValueKind::Date, true,
          "  \"Data\" BETWEEN TO_DATE('01/01/2024', 'DD-MM-YYYY') AND TO_DATE('31/01/2024', 'DD-MM-YYYY')"},

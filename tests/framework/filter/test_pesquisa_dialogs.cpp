@@ -16,6 +16,7 @@
 #include "support/test_forms_support.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -102,6 +103,19 @@ TEST_F(Pesquisa, FifthGenerationPicksTheOnlyRowAndStopsSilentlyOnTwo)
         QTest::keyClick(&p, Qt::Key_Escape);
     });
     EXPECT_TRUE(d.Open(kSql5, 1, 2, 3, pgStyle::pgWordSearch).isNull());
+}
+
+// A list that opens with one row (a truck's only open gate entry) is picked with one Enter.
+TEST_F(Pesquisa, FifthGenerationOpeningOnASingleRowTakesItWithOneEnter)
+{
+    TF_PesquisaGlobal5 d;
+    auto script = enquanto<TF_PesquisaGlobal5>([&](TF_PesquisaGlobal5& p) {
+        ASSERT_EQ(p.Query->RecordCount(), 1);
+        EXPECT_TRUE(p.DBGrid1->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(p.isVisible());
+    });
+    EXPECT_EQ(d.Open(kSql5 + QStringLiteral(" WHERE codigo = 103"), 1, 2, 3, pgStyle::pgWordSearch).toInt(), 103);
 }
 
 TEST_F(Pesquisa, FifthGenerationHidesRowidAndKeepsTheOrderingAcrossSearches)

@@ -2,6 +2,7 @@
 // bytes), the login, a server that refuses or answers too slowly, addresses that would change
 // the commands sent, and the background sending that reports on the UI thread.
 #include "framework/mail/enviar.h"
+#include "framework/mail/falhaenvio.h"
 #include "framework/mail/segundoplano.h"
 #include "support/smtpsink.h"
 
@@ -161,4 +162,48 @@ TEST(EmSegundoPlano, ReportsTheEndOnTheUiThreadAndRestoresTheCursor)
     EXPECT_EQ(threadDoAviso, QThread::currentThreadId());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(TrabalhosEmSegundoPlano(), 0);
+}
+
+// What the user reads of a failed sending: the cause in Portuguese, and the server's own answer
+// where it gave one; never the mail library's English text.
+TEST(Enviar, FailuresAreToldInPortugueseWithTheServersAnswer)
+{
+    {
+        SmtpSink recusa({QStringLiteral("--recusar")});
+        ASSERT_GT(recusa.porta(), 0);
+        try {
+            enviar(recusa.porta(), QStringLiteral("a@planta.example;"), QStringLiteral("s"), QStringLiteral("c"));
+            ADD_FAILURE() << "a refused message must raise";
+        } catch (const MailError& e) {
+            const QString texto = QString::fromUtf8(e.what());
+            EXPECT_EQ(texto, QStringLiteral("Falha ao enviar o e-mail por 127.0.0.1:%1: o servidor de e-mail não aceitou "
+                                            "o pedido. Resposta do servidor: 554 Transaction failed: message refused")
+                                 .arg(recusa.porta()));
+        }
+    }
+    struct Caso {
+        int codigo;
+        const char* resposta;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {7, "", "não foi possível conectar ao servidor de e-mail"},
+        {28, "220 pronto", "o servidor de e-mail não respondeu a tempo"},  // a greeting is no refusal
+        {67, "535 5.7.8 Authentication credentials invalid",
+         "o servidor de e-mail recusou o usuário ou a senha. Resposta do servidor: 535 5.7.8 Authentication "
+         "credentials invalid"},
+        {55, "550 5.1.1 <x@y.example>: Recipient address rejected",
+         "o envio ao servidor de e-mail falhou. Resposta do servidor: 550 5.1.1 <x@y.example>: Recipient address "
+         "rejected"},
+        {9999, "", "erro de comunicação com o servidor de e-mail (código 9999)"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(DescricaoFalhaEnvio(c.codigo, QString::fromUtf8(c.resposta)), QString::fromUtf8(c.esperado))
+            << c.codigo;
+    // Only an SMTP reply line is kept, on one line and short.
+    EXPECT_EQ(RespostaServidorVisivel("554 recusado\r\n"), QStringLiteral("554 recusado"));
+    EXPECT_EQ(RespostaServidorVisivel("250-PIPELINING\r\n"), QStringLiteral("250-PIPELINING"));
+    EXPECT_EQ(RespostaServidorVisivel("* not smtp"), QString());
+    EXPECT_EQ(RespostaServidorVisivel("550 " + QByteArray(500, 'x')).size(), 200);
+    EXPECT_EQ(RespostaServidorVisivel("550 a\x1b[31mb"), QStringLiteral("550 a [31mb"));
 }

@@ -1,14 +1,18 @@
+#include "framework/forms/prompt.h"
 #include "framework/report/preview.h"
 #include "framework/widgets/numedit.h"
 #include "framework/widgets/numeditrules.h"
 #include "support/test_reportpdf.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,6 +178,42 @@ TEST_F(PreviewTest, OpeningProducesTheReportAndShowsTheFirstZoomEntry)
     EXPECT_EQ(preview.L_Status->text(), QStringLiteral("Página 1 de 15"));
     EXPECT_EQ(preview.windowTitle(), QStringLiteral("Visualização"));
     EXPECT_EQ(preview.NumEdit1->toolTip(), QStringLiteral("Ir para a página ..."));
+}
+
+// The preview opens at the top of the first page (not in its middle, where the viewer centres).
+TEST_F(PreviewTest, OpensAtTheTopOfTheFirstPage)
+{
+    QApplication::processEvents();
+    const int inicial = vertical()->value();
+    EXPECT_EQ(current(), 1);
+    QTest::keyClick(preview.NumEdit1, Qt::Key_End);  // the bottom of page 1 lies further down
+    EXPECT_GT(vertical()->value(), inicial);
+    const int fim = vertical()->value();
+    QTest::keyClick(preview.NumEdit1, Qt::Key_Home, Qt::ControlModifier);
+    // Where Ctrl+Home puts the page's top, give or take the viewer's margin (the centre of
+    // the page lies hundreds of pixels further down).
+    EXPECT_NEAR(inicial, vertical()->value(), 20);
+    EXPECT_LT(inicial + 200, fim);
+}
+
+// Printed to a file or saved as PDF: the user is told where the file is.
+TEST_F(PreviewTest, APrintToAFileSaysWhereItWent)
+{
+    QTemporaryDir dir;
+    PromptScript prompts;
+    const QString salvo = dir.filePath(QStringLiteral("relatorio"));
+    preview.SalvarPdfEscolhido(salvo);
+    EXPECT_TRUE(QFile::exists(salvo + QStringLiteral(".pdf")));
+    preview.SalvarPdfEscolhido(QString());  // the dialog cancelled: nothing, no message
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString impresso = dir.filePath(QStringLiteral("impresso.pdf"));
+    printer.setOutputFileName(impresso);
+    preview.ImprimeEscolhido(printer);
+    EXPECT_TRUE(QFile::exists(impresso));
+    EXPECT_EQ(prompts.texts(), (QStringList{QStringLiteral("Impressão gravada no arquivo:\n") + salvo + QStringLiteral(".pdf"),
+                                            QStringLiteral("Impressão gravada no arquivo:\n") + impresso}));
+    EXPECT_EQ(prompts.records()[0].icon, PromptIcon::Information);
 }
 
 TEST_F(PreviewTest, ContextMenuItemsAndTheirShortcuts)

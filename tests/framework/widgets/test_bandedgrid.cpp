@@ -13,6 +13,7 @@
 #include <QStyleOptionSlider>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,6 +85,36 @@ TEST_F(BandedGridTest, EnterMovesToTheNextVisibleColumnAndWraps)
     EXPECT_EQ(grid.currentIndex().column(), 0);
     EXPECT_EQ(grid.currentIndex().row(), 2);
     EXPECT_EQ(query.RecNo(), 2);
+}
+
+// Tab leaves the grid for the next control; the current cell is framed only while the grid
+// has the focus.
+TEST_F(BandedGridTest, TabLeavesTheGridAndTheFocusedCellIsFramed)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    grid.setParent(&window);
+    layout->addWidget(&grid);
+    auto* depois = new QLineEdit(&window);
+    layout->addWidget(depois);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    grid.setFocus();
+    grid.setCurrentIndex(model->index(1, 1));
+    QApplication::processEvents();
+    auto canto = [&] {
+        const QImage image = grid.viewport()->grab().toImage();
+        const QRect cell = grid.visualRect(grid.currentIndex());
+        return image.pixelColor(cell.left() + 1, cell.center().y());
+    };
+    EXPECT_EQ(canto(), BandedGrid::FocusFrame());
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    EXPECT_TRUE(depois->hasFocus());
+    EXPECT_EQ(grid.currentIndex(), model->index(1, 1));  // the grid's cell stayed
+    QApplication::processEvents();
+    EXPECT_NE(canto(), BandedGrid::FocusFrame());
+    grid.setParent(nullptr);
 }
 
 TEST_F(BandedGridTest, ReadOnlyColumnsAndGridOpenNoEditor)

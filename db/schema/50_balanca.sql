@@ -113,6 +113,12 @@ CREATE TABLE IF NOT EXISTS zanto_pcp.parametro_balanca (
 -- Milliseconds without a readable reading after which the station's scale counts as out of
 -- communication (no weight is offered); empty or 0: 2000.
 ALTER TABLE zanto_pcp.parametro_balanca ADD COLUMN IF NOT EXISTS tempo_sem_leitura integer;
+-- 1: the station's Toledo indicator sends a check byte after each frame, so a frame without a
+-- valid one is never read (without it the line is recognised by its frames).
+ALTER TABLE zanto_pcp.parametro_balanca ADD COLUMN IF NOT EXISTS exige_checksum numeric(1);
+-- Seconds after which a weight file is too old to be the weight on the scale now; empty or 0:
+-- 300 (five minutes).
+ALTER TABLE zanto_pcp.parametro_balanca ADD COLUMN IF NOT EXISTS idade_maxima_arquivo_peso integer;
 
 -- The scales of a workstation; padrao 1 (or empty) marks the default one. Every scale
 -- parameter left empty here falls back to the station's.

@@ -24,12 +24,12 @@ QString TextoStopBits(TStopBits s)
     return QStringLiteral("1");
 }
 
+} // namespace
+
 void Advertir(const QString& texto)
 {
     Prompt(PromptIcon::Warning, CaptionAdvertencia(), texto, PromptButtons::Ok);
 }
-
-} // namespace
 
 QString PastaTemporaria()
 {
@@ -261,8 +261,7 @@ void DetectarPortaSerial(const TParametrizacaoPeriferico& p, ComPort& porta)
             break;
         }
     if (encontrada.isEmpty()) {
-        Advertir(QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança está ligada e "
-                                "conectada na Estação de Trabalho!!"));
+        Advertir(MensagemBalancaNaoLocalizada());
         return;
     }
     if (encontrada != p.PortaComunicacao)

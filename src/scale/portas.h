@@ -29,6 +29,14 @@ void FecharPortaBalanca(ComPort* porta);
 void FecharPortaBalanca(QTcpSocket* cliente);
 void FecharPortaBalanca(QObject* componente);
 
+// A warning about the scale link: captioned CaptionAdvertencia, OK button.
+void Advertir(const QString& texto);
+inline QString MensagemBalancaNaoLocalizada()
+{
+    return QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança está ligada e "
+                          "conectada na Estação de Trabalho!!");
+}
+
 // True when the device behind the port name opens for exclusive reading and writing.
 bool PortaSerialExiste(const QString& porta);
 

@@ -448,9 +448,10 @@ TEST_F(LocalEmbarque, ClosingByHandAndReopening)
 TEST_F(LocalEmbarque, ReversalNeedsNoStableWeight)
 {
     permissao(0, 1);
+    abrir(QStringLiteral("F"));
     alterar(4, [&](TF_BalancaDetalheLocalEmbarque& f) {
         socket->write(QuadroToledo(8800, true));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.Captura().lblPesoBruto()->text() == QStringLiteral("8.800"); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.Captura().Estado() == EstadoBalanca::EmMovimento; }, 5000));
         ASSERT_EQ(f.Captura().PesoAtual(), std::nullopt);
         f.SpeedButton1->click();  // final
         EXPECT_EQ(q.AsFloat(PesoBruto), 0);
@@ -537,7 +538,8 @@ TEST_F(LocalEmbarque, ClosingByHandKeepsTheReadingsOrigin)
 }
 
 // The tolerance check runs after the tare button, as in the detail form: a tare lighter than
-// the vehicle's registered one beyond the tolerance asks for a justification.
+// the vehicle's registered one beyond the tolerance (0 % here: the company has no parameters)
+// asks for a justification.
 TEST_F(LocalEmbarque, TareButtonRunsTheTareToleranceCheck)
 {
     db->exec(QStringLiteral("UPDATE zanto_pec.categoria_pesagem SET confere_faturamento = 1 WHERE id_categoria_pesagem = 30;"
@@ -551,7 +553,8 @@ TEST_F(LocalEmbarque, TareButtonRunsTheTareToleranceCheck)
         f.SpeedButton2->click();
         EXPECT_EQ(q.AsFloat(Tara), 8549);
         EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("A tara pesada está menor do que a permitida(%1), deve-se justificar!")
-                                                   .arg(detalhe::NumeroCurto(8550))});
+                                                   .arg(detalhe::NumeroCurto(9000))})
+            << prompts.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(f.JustificativaEditavel());
         EXPECT_EQ(q.AsFloat(QStringLiteral("DIFERENCA_TARA")), 451);
         sair();

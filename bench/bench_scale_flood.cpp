@@ -5,7 +5,10 @@
 // peak resident size over its size before the flood (/proc/self/clear_refs resets the peak).
 // Beside each capture path, its floor in the same run: the same flood read by a bare socket or
 // serial port that discards what it reads.
-//   bench_scale_flood [megas=100] [vezes=3]
+//   bench_scale_flood [megas=100] [vezes=3] [cenario]
+// `cenario` (tcp-cru, tcp, pty-cru, pty) runs one path alone: memory freed by an earlier path
+// stays resident and would hide a later path's growth, so memory is compared across fresh
+// processes (the parade of all four in one process still compares the stalls).
 #include "framework/forms/prompt.h"
 #include "scale/capturabalanca.h"
 #include "support/porta.h"
@@ -264,17 +267,19 @@ int main(int argc, char** argv)
     PromptScript semCaixas;
     std::printf("flood of %d MB of valid moving frames, then a stable weight\n", megas);
 
-    std::vector<Medida> tcpCru, tcp, serialCru, serial;
-    for (int i = 0; i < vezes; ++i) {
-        tcpCru.push_back(Tcp(megas, false));
-        tcp.push_back(Tcp(megas, true));
-        serialCru.push_back(Serial(megas, false));
-        serial.push_back(Serial(megas, true));
-    }
-    Relatar("tcp  floor (discard)", tcpCru);
-    Relatar("tcp  capture", tcp);
-    Relatar("pty  floor (discard)", serialCru);
-    Relatar("pty  capture", serial);
+    const QByteArray so = argc > 3 ? QByteArray(argv[3]) : QByteArray();
+    auto roda = [&](const char* nome, const char* rotulo, const std::function<Medida()>& f) {
+        if (!so.isEmpty() && so != nome)
+            return;
+        std::vector<Medida> v;
+        for (int i = 0; i < vezes; ++i)
+            v.push_back(f());
+        Relatar(rotulo, v);
+    };
+    roda("tcp-cru", "tcp  floor (discard)", [&] { return Tcp(megas, false); });
+    roda("tcp", "tcp  capture", [&] { return Tcp(megas, true); });
+    roda("pty-cru", "pty  floor (discard)", [&] { return Serial(megas, false); });
+    roda("pty", "pty  capture", [&] { return Serial(megas, true); });
     std::printf("message boxes shown: %lld\n", static_cast<long long>(semCaixas.records().size()));
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <QThread>
 
 bool PortaResponde(const QString& caminho, const ConfiguracaoSerial& config, int tentativas, int esperaMs)
 {
@@ -32,8 +33,11 @@ void TDeteccaoPorta::Cancelar()
 {
     if (cancelar_)
         *cancelar_ = true;
-    if (trabalho_.joinable())
-        trabalho_.join(); // at most one probe's wait
+    if (trabalho_) {
+        trabalho_->wait(); // at most one probe's wait
+        delete trabalho_;
+        trabalho_ = nullptr;
+    }
     cancelar_.reset();
     ativa_ = false;
     ++geracao_;
@@ -42,17 +46,20 @@ void TDeteccaoPorta::Cancelar()
 void TDeteccaoPorta::Iniciar(const QString& atual, const ConfiguracaoSerial& config)
 {
     Cancelar();
-    // The names are turned into device paths here, where the name rules live; the thread only
-    // opens and reads.
-    QStringList nomes{atual};
-    nomes += PortasCandidatas();
+    // The current name and COM1 to COM20 are turned into device paths here, where the name rules
+    // live; the thread lists the USB adapters (device paths already) and opens and reads.
+    QStringList nomes = QStringList{atual} + PortasCom();
     QStringList caminhos;
     for (const QString& n : nomes)
         caminhos << CaminhoDispositivoSerial(n);
     cancelar_ = std::make_shared<std::atomic<bool>>(false);
     ativa_ = true;
     const quint64 geracao = geracao_;
-    trabalho_ = std::thread([this, nomes, caminhos, config, cancelar = cancelar_, geracao] {
+    trabalho_ = QThread::create([this, nomes, caminhos, config, cancelar = cancelar_, geracao]() mutable {
+        for (const QString& usb : PortasUsb()) {
+            nomes << usb;
+            caminhos << usb;
+        }
         int achada = -1;
         for (int i = 0; i < caminhos.size() && !*cancelar; ++i)
             if (PortaResponde(caminhos[i], config)) {
@@ -65,10 +72,14 @@ void TDeteccaoPorta::Iniciar(const QString& atual, const ConfiguracaoSerial& con
         QMetaObject::invokeMethod(this, [this, nome, achada, geracao] {
             if (geracao != geracao_)
                 return;
-            if (trabalho_.joinable())
-                trabalho_.join();
+            if (trabalho_) {
+                trabalho_->wait();
+                delete trabalho_;
+                trabalho_ = nullptr;
+            }
             ativa_ = false;
             emit concluida(nome, achada == 0);
         }, Qt::QueuedConnection);
     });
+    trabalho_->start();
 }

@@ -8,7 +8,8 @@
 #include <QStringList>
 #include <atomic>
 #include <memory>
-#include <thread>
+
+class QThread;
 
 class TDeteccaoPorta : public QObject {
     Q_OBJECT
@@ -29,7 +30,7 @@ signals:
     void concluida(const QString& encontrada, bool atual);
 
 private:
-    std::thread trabalho_;
+    QThread* trabalho_ = nullptr; // a QThread: the serial port needs Qt's own threads
     std::shared_ptr<std::atomic<bool>> cancelar_;
     bool ativa_ = false;
     quint64 geracao_ = 0;

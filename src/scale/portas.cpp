@@ -232,11 +232,22 @@ QString LerPortaSerial(ComPort& porta, const QString& nome)
     return QString::fromLatin1(lido);
 }
 
-QStringList PortasCandidatas()
+QStringList PortasCom()
 {
     QStringList nomes;
     for (int i = 1; i <= 20; ++i)
         nomes << QStringLiteral("COM%1").arg(i);
+    return nomes;
+}
+
+QStringList PortasCandidatas()
+{
+    return PortasCom() + PortasUsb();
+}
+
+QStringList PortasUsb()
+{
+    QStringList nomes;
     const QList<QSerialPortInfo> portas = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& info : portas) {
         const QString nome = info.portName();

@@ -51,6 +51,9 @@ QString LerPortaSerial(ComPort& porta, const QString& nome);
 
 // The names probed after the current one: COM1 to COM20, then the USB serial adapters.
 QStringList PortasCandidatas();
+QStringList PortasCom(); // COM1 to COM20
+// The USB serial adapters the system lists, by device path (listing them may take a while).
+QStringList PortasUsb();
 
 // Probes for the indicator when the configuration asks for it; a port found on another
 // name than the configured one is stored through SalvarPortaDetectada (database errors

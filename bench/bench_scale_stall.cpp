@@ -5,7 +5,12 @@
 //   queda-religacao   a continuous indicator (10 readings a second) on loopback drops its
 //                     link, stays away 2 s, comes back; until the form has a stable weight again;
 //   abrir-formulario  (with a database) the whole weighing detail form opens for a weighing,
-//                     with the indicator down.
+//                     with the indicator down;
+//   deteccao          a weighing form opens with port detection asked for and COM1 to COM20
+//                     all present and silent (pseudo-terminals): every name is probed (about
+//                     124 ms each) until the "not found" warning; beside it, in the same run,
+//                     deteccao-bloqueante: the same probe made on the screen's thread
+//                     (DetectarPortaSerial), the floor the screen would otherwise stall by.
 // Each scenario runs `vezes` times; printed: median and maximum of the longest stall, ms.
 //   bench_scale_stall [vezes=9]
 //   BALANCAO_BENCH_DB=balancao_bench_detalhe (and PGHOST, PGPORT, PGUSER) for abrir-formulario
@@ -15,6 +20,7 @@
 #include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
 #include "scale/capturabalanca.h"
+#include "scale/portas.h"
 #include "screens/balancadetalhe.h"
 #include "support/porta.h"
 #include "support/toledo.h"
@@ -28,6 +34,8 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
@@ -35,6 +43,9 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -199,6 +210,72 @@ std::function<double()> AbrirFormulario()
     };
 }
 
+// COM1 to COM20 lead to pseudo-terminals that open and never send.
+class PortasSilenciosas {
+public:
+    PortasSilenciosas()
+    {
+        for (int i = 0; i < 20; ++i) {
+            const int m = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+            if (m < 0 || grantpt(m) != 0 || unlockpt(m) != 0)
+                return;
+            mestres_.push_back(m);
+            QFile::link(QString::fromLatin1(ptsname(m)), pasta_.filePath(QStringLiteral("ttyS%1").arg(i)));
+        }
+        DefinirPastaPortasCom(pasta_.path());
+    }
+    ~PortasSilenciosas()
+    {
+        DefinirPastaPortasCom(QStringLiteral("/dev"));
+        for (int m : mestres_)
+            ::close(m);
+    }
+
+private:
+    QTemporaryDir pasta_;
+    std::vector<int> mestres_;
+};
+
+TParametrizacaoPeriferico ComDeteccao()
+{
+    TParametrizacaoPeriferico p = ToledoGenerico(QStringLiteral("0"));
+    p.balancaComunicacao = QStringLiteral("S");
+    p.PortaComunicacao = QStringLiteral("COM1");
+    p.detectar_porta_serial = 1;
+    return p;
+}
+
+double Deteccao(PromptScript& caixas)
+{
+    PortasSilenciosas portas;
+    QWidget form;
+    TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
+    c.DefinirParametrizacao(ComDeteccao());
+    const qsizetype antes = caixas.records().size();
+    Monitor m;
+    m.Iniciar();
+    QTimer::singleShot(5, [&] { c.ExibirFormularioPesagem(QVariant()); });
+    const bool fim = EsperarAte([&] { return caixas.records().size() > antes; }, 20000);
+    const double pior = m.Parar();
+    c.FecharFormulario();
+    return fim ? pior : -1;
+}
+
+double DeteccaoBloqueante()
+{
+    PortasSilenciosas portas;
+    ComPort porta;
+    porta.Port = QStringLiteral("COM1");
+    Monitor m;
+    m.Iniciar();
+    QTimer::singleShot(5, [&] { DetectarPortaSerial(ComDeteccao(), porta); });
+    Esperar(100);
+    EsperarAte([&] { return !porta.Port.isEmpty() && porta.Port != QStringLiteral("COM1"); }, 20000);
+    const double pior = m.Parar();
+    porta.Close();
+    return pior;
+}
+
 void Relatar(const char* nome, std::vector<double> v)
 {
     v.erase(std::remove(v.begin(), v.end(), -1.0), v.end());
@@ -236,5 +313,12 @@ int main(int argc, char** argv)
         std::printf("abrir-formulario    skipped (set BALANCAO_BENCH_DB to a demo database)\n");
     }
     std::printf("message boxes shown: %lld\n", static_cast<long long>(semCaixas.records().size()));
+    std::vector<double> d, db;
+    for (int i = 0; i < std::max(3, vezes / 3); ++i) {
+        db.push_back(DeteccaoBloqueante());
+        d.push_back(Deteccao(semCaixas));
+    }
+    Relatar("deteccao-bloqueante", db);
+    Relatar("deteccao", d);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "scale/capturabalanca.h"
 
+#include "framework/forms/guard.h"
 #include "scale/checksumtoledo.h"
 #include "scale/pesoarquivo.h"
 #include "scale/portas.h"
@@ -15,12 +16,17 @@ TCapturaBalanca::TCapturaBalanca(Formulario tipo, QWidget* pai, QObject* parent)
     comPort_ = new ComPort(this);
     comDataPacket_ = new ComDataPacket(comPort_, this);
     connect(comDataPacket_, &ComDataPacket::pacote, this, &TCapturaBalanca::ComDataPacketBalancaPacket);
+    connect(comDataPacket_, &ComDataPacket::pacoteDescartado, this, &TCapturaBalanca::ReceberDanificado);
+    deteccao_ = new TDeteccaoPorta(this);
+    connect(deteccao_, &TDeteccaoPorta::concluida, this, Guarded([this](const QString& encontrada, bool atual) {
+        PortaDetectada(encontrada, atual);
+    }));
     // Queued: the port is closed outside the serial component's own notification.
     connect(comPort_, &ComPort::linhaPerdida, this, [this] {
         if (Serial() && linkDesejado_ && comPort_->Connected())
             LinkPerdido();
     }, Qt::QueuedConnection);
-    if (tipo_ == Formulario::Pesagem) {
+    {
         ssClientBalanca_ = new ClienteTcpBalanca(this);
         connect(ssClientBalanca_, &QTcpSocket::readyRead, this, &TCapturaBalanca::ssClientBalancaRead);
         connect(ssClientBalanca_, &QAbstractSocket::errorOccurred, this, &TCapturaBalanca::ssClientBalancaError);
@@ -71,12 +77,7 @@ std::optional<double> TCapturaBalanca::PesoAtual() const
 
 bool TCapturaBalanca::Serial() const
 {
-    return tipo_ == Formulario::Item || parametros_.balancaComunicacao == QLatin1String("S");
-}
-
-bool TCapturaBalanca::ChecksumToledo() const
-{
-    return UsaChecksumToledo(parametros_);
+    return parametros_.balancaComunicacao == QLatin1String("S");
 }
 
 void TCapturaBalanca::ExibirFormularioPesagem()
@@ -106,18 +107,12 @@ void TCapturaBalanca::ExibirFormularioItem(const QVariant& arquivoDoDetalhe)
     MostrarEstado(EstadoBalanca::SemComunicacao);
     ConfigurarObjBalanca();
     DefinirDelimitadores();
-    atrasoReligar_ = kReligarInicialMs;
-    linkDesejado_ = false;
-    const bool aberta = AbrirPortaBalanca(*comPort_, parametros_);
-    linkDesejado_ = !parametros_.PortaComunicacao.isEmpty();
-    if (aberta)
-        LinkAberto();
-    else if (linkDesejado_)
-        AgendarReligar();
+    AbrirLink(false);
 }
 
 void TCapturaBalanca::Desligar()
 {
+    deteccao_->Cancelar();
     linkDesejado_ = false;
     religar_.stop();
     semLeitura_.stop();
@@ -128,6 +123,7 @@ void TCapturaBalanca::FecharFormulario()
     Desligar();
     if (tipo_ == Formulario::Item) {
         FecharPortaBalanca(comPort_);
+        FecharPortaBalanca(ssClientBalanca_);
     } else if (arquivo_balancao.isNull()) {
         if (comPort_->Connected())
             comPort_->Close();
@@ -178,12 +174,25 @@ void TCapturaBalanca::AbrirComunicacaoBalanca()
 {
     if (tipo_ == Formulario::Item)
         return;
+    AbrirLink(true);
+}
+
+// The station's link, serial or TCP; `detectar` probes for the serial port when the
+// configuration asks for it (the weighing detail forms).
+void TCapturaBalanca::AbrirLink(bool detectar)
+{
     Desligar(); // closing on the way to reopening is no loss
     atrasoReligar_ = kReligarInicialMs;
     const QString& via = parametros_.balancaComunicacao;
     if (via == QLatin1String("S")) {
         const bool aberta = AbrirPortaBalanca(*comPort_, parametros_);
-        DetectarPortaSerial(parametros_, *comPort_);
+        if (detectar && parametros_.detectar_porta_serial == 1) {
+            // The probe opens the current name too: the port is closed until it has answered.
+            comPort_->Close();
+            linkDesejado_ = true;
+            deteccao_->Iniciar(comPort_->Port, comPort_->Configuracao());
+            return;
+        }
         linkDesejado_ = !parametros_.PortaComunicacao.isEmpty();
         if (aberta && comPort_->Connected())
             LinkAberto();
@@ -196,6 +205,29 @@ void TCapturaBalanca::AbrirComunicacaoBalanca()
         if (!conectando && linkDesejado_)
             AgendarReligar();
     }
+}
+
+// The probe's answer: the port that delivered data is opened (a name other than the configured
+// one is stored for the station); when none did, the warning, and the configured port is tried
+// again as after any loss.
+void TCapturaBalanca::PortaDetectada(const QString& encontrada, bool atual)
+{
+    if (!linkDesejado_)
+        return;
+    if (encontrada.isEmpty()) {
+        Advertir(MensagemBalancaNaoLocalizada());
+        linkDesejado_ = !parametros_.PortaComunicacao.isEmpty();
+        if (linkDesejado_)
+            AgendarReligar();
+        return;
+    }
+    comPort_->Port = encontrada;
+    if (comPort_->Open())
+        LinkAberto();
+    else
+        AgendarReligar();
+    if (!atual && encontrada != parametros_.PortaComunicacao)
+        SalvarPortaDetectada(parametros_, encontrada);
 }
 
 void TCapturaBalanca::ConfigurarObjBalanca()
@@ -212,9 +244,14 @@ void TCapturaBalanca::DefinirDelimitadores()
     comDataPacket_->DefinirStartString(inicio);
     comDataPacket_->DefinirStopString(fim);
     framerTcp_.DefinirDelimitadores(inicio.toLatin1(), fim.toLatin1());
-    const bool checksum = ChecksumToledo();
-    comDataPacket_->Framer().ByteAposFim = checksum;
-    framerTcp_.ByteAposFim = checksum;
+    const bool checksum = UsaChecksumToledo(parametros_);
+    checksum_.Configurar(checksum, parametros_.ExigeChecksum);
+    const qsizetype maximo = TamanhoMaximoQuadro(parametros_);
+    for (PacketFramer* f : {&comDataPacket_->Framer(), &framerTcp_}) {
+        f->ByteAposFim = checksum;
+        f->AguardarByteAposFim = checksum_.AguardarByte();
+        f->MaxQuadro = maximo;
+    }
 }
 
 // ------------------------------------------------------------------ readings
@@ -255,10 +292,9 @@ void TCapturaBalanca::LeituraLida(bool estavel, double peso)
     if (estavel) {
         if (estado_ != EstadoBalanca::Estavel || Numero != peso)
             estavelDesde_.start();
-        quadroEstavel_ = quadroEmProcesso_.toLatin1();
+        quadroEstavel_ = quadroEmProcesso_;
         Numero = peso;
         MostrarEstado(EstadoBalanca::Estavel);
-        LimparEntrada();
     } else {
         Numero = 0;
         MostrarEstado(EstadoBalanca::EmMovimento);
@@ -287,7 +323,7 @@ void TCapturaBalanca::MostrarEstado(EstadoBalanca estado)
 
 std::optional<double> TCapturaBalanca::LerPesoArquivo()
 {
-    return ::LerPesoArquivo(arquivo_balancao.toString());
+    return ::LerPesoArquivo(arquivo_balancao.toString(), parametros_.IdadeMaximaArquivoPeso);
 }
 
 void TCapturaBalanca::LimparEntrada()
@@ -300,7 +336,6 @@ void TCapturaBalanca::LimparEntrada()
     comDataPacket_->Limpar();
     framerTcp_.Limpar();
     Pesagem.StringLida.clear(); // what the older routine gathers, the same way
-    ++geracaoTcp_;
     if (ssClientBalanca_ && ssClientBalanca_->bytesAvailable() > 0)
         ssClientBalanca_->readAll();
     DescartarPendentes();
@@ -309,23 +344,18 @@ void TCapturaBalanca::LimparEntrada()
 void TCapturaBalanca::ComDataPacketBalancaPacket(const QString& pacote)
 {
     const bool antiga = tipo_ == Formulario::Pesagem && parametros_.TipoRotinaBalanca != QLatin1String("G");
-    Receber(pacote, antiga ? Rotina::Antiga : Rotina::Generica);
+    Receber(pacote.toLatin1(), antiga ? Rotina::Antiga : Rotina::Generica);
 }
 
 void TCapturaBalanca::ssClientBalancaRead()
 {
-    const QByteArray dados = ssClientBalanca_->readAll();
     // TCP delivers a byte stream: a reading may arrive split or joined to the next one, so
     // it is framed by the configured start and end characters like the serial line is
-    // (without them, each read is one reading).
-    QStringList leituras;
-    framerTcp_.Receber(dados, [&](QByteArrayView p) { leituras.append(QString::fromLatin1(p.data(), p.size())); });
-    const quint64 geracao = geracaoTcp_;
-    for (const QString& l : leituras) {
-        if (geracao != geracaoTcp_)
-            return; // cleared by a stable reading: the rest was discarded with the input
-        Receber(l, Rotina::Generica);
-    }
+    // (without them, each read is one reading). The socket holds at most
+    // kBufferLeituraLink bytes, so one read is framed at once.
+    const QByteArray dados = ssClientBalanca_->readAll();
+    framerTcp_.Receber(
+        dados, [&](QByteArrayView p) { Receber(p, Rotina::Generica); }, [&] { ReceberDanificado(); });
 }
 
 void TCapturaBalanca::ssClientBalancaError(QAbstractSocket::SocketError)
@@ -334,44 +364,46 @@ void TCapturaBalanca::ssClientBalancaError(QAbstractSocket::SocketError)
     // down (through the socket's state) and the link is opened again.
 }
 
-void TCapturaBalanca::Receber(QString texto, Rotina rotina)
+// Every frame goes through the check-byte rule (it learns from each, in order); the newest
+// takes the place of the one waiting.
+void TCapturaBalanca::Receber(QByteArrayView quadro, Rotina rotina)
 {
-    const QString recebido = texto;
-    if (ChecksumToledo()) {
-        const bool esperado = Serial() ? comDataPacket_->Framer().ByteAposFimVisto() : framerTcp_.ByteAposFimVisto();
-        std::optional<QString> quadro = ConferirChecksumToledo(texto, esperado);
-        // Damaged on the way: its weight is not read, and it counts as a reading that
-        // cannot be read, in its turn.
-        if (!quadro)
-            rotina = Rotina::Danificada;
-        else
-            texto = std::move(*quadro);
-    }
-    Enfileirar({std::move(texto), rotina, recebido});
+    const std::optional<qsizetype> tamanho = checksum_.Conferir(quadro);
+    const bool aguardar = checksum_.AguardarByte();
+    comDataPacket_->Framer().AguardarByteAposFim = aguardar;
+    framerTcp_.AguardarByteAposFim = aguardar;
+    // Damaged on the way: its weight is not read, and it counts as a reading that cannot be
+    // read, in its turn.
+    Pendente p;
+    p.rotina = tamanho ? rotina : Rotina::Danificada;
+    if (tamanho)
+        p.texto = QString::fromLatin1(quadro.data(), *tamanho);
+    p.quadro = quadro.toByteArray();
+    Aguardar(std::move(p));
 }
 
-void TCapturaBalanca::Enfileirar(Pendente p)
+// A frame longer than the layout can hold: damaged or foreign, never read.
+void TCapturaBalanca::ReceberDanificado()
 {
-    if (parametros_.TempoEspera <= 0 && fila_.empty() && !espera_.isActive()) {
-        Processar(p);
-        return;
-    }
-    fila_.push_back(std::move(p));
-    if (int(fila_.size()) > kMaxPendentes)
-        fila_.pop_front();
+    Aguardar({QString(), Rotina::Danificada, QByteArray()});
+}
+
+void TCapturaBalanca::Aguardar(Pendente p)
+{
+    // Processed once the read that brought it is over (the last frame of a read decides), and
+    // not before TempoEspera has passed since the first frame that found nothing waiting.
+    ultima_ = std::move(p);
     if (!espera_.isActive())
         espera_.start(qMax(0, parametros_.TempoEspera));
 }
 
 void TCapturaBalanca::ProcessarProxima()
 {
-    if (fila_.empty())
+    if (!ultima_)
         return;
-    const Pendente p = std::move(fila_.front());
-    fila_.pop_front();
+    const Pendente p = std::move(*ultima_);
+    ultima_.reset();
     Processar(p);
-    if (!fila_.empty())
-        espera_.start(qMax(0, parametros_.TempoEspera));
 }
 
 void TCapturaBalanca::Processar(const Pendente& p)
@@ -386,7 +418,7 @@ void TCapturaBalanca::Processar(const Pendente& p)
 
 void TCapturaBalanca::DescartarPendentes()
 {
-    fila_.clear();
+    ultima_.reset();
     espera_.stop();
 }
 

@@ -1,24 +1,28 @@
 #pragma once
-// Live weight capture of a weighing form: the form embeds one of these. It owns the serial
-// link (ComPort with its packet framer), the TCP link (weighing detail forms only), the
-// form's parsers and the live display, and keeps the current stable weight `Numero` for the
+// Live weight capture of a weighing form: the form embeds one of these. It owns the link to the
+// indicator (ComPort with its packet framer, or a TCP client, as the station is configured),
+// the form's parsers and the live display, and keeps the current stable weight `Numero` for the
 // capture buttons.
 //
 // `Numero` is the weight stable on the scale now: a stable reading sets it; an unstable
-// reading, a reading whose weight cannot be read, a lost link, or no readable reading for the
+// reading, a reading whose weight cannot be read, a frame that is damaged (longer than the
+// layout can hold, a failed check byte), a lost link, or no readable reading for the
 // configuration's TempoSemLeitura sets it to 0. The display says which state the scale is in.
 //
-// Nothing here waits: a TCP link connects in the background, and a lost link (TCP or serial)
+// Nothing here waits: a TCP link connects in the background, the serial ports are probed for
+// the indicator on a thread of their own (TDeteccaoPorta), and a lost link (TCP or serial)
 // is opened again by itself, first after kReligarInicialMs and then at doubling intervals up
 // to kReligarMaximoMs. Link problems after opening are reported as state, never as messages.
 //
-// Readings are paced by the configuration's TempoEspera: each one is processed that many
-// milliseconds after the previous one was (or after it arrived, when none is waiting), in
-// arrival order, by a timer, so the screen keeps running while readings wait. Wherever the
-// port's buffers are cleared, the framers and the waiting readings go with them.
+// The newest frame wins: of the frames one read delivers, the last complete one decides, and
+// readings are paced by the configuration's TempoEspera by dropping, never queueing: one
+// reading at most waits, and a newer frame takes its place, so what the display shows and a
+// button takes is never older than one pacing period.
 #include "scale/balanca.h"
+#include "scale/checksumtoledo.h"
 #include "scale/clientetcp.h"
 #include "scale/comport.h"
+#include "scale/deteccaoporta.h"
 #include "scale/framer.h"
 #include "scale/periferico.h"
 #include "scale/pesagem.h"
@@ -28,7 +32,6 @@
 #include <QObject>
 #include <QTimer>
 #include <QVariant>
-#include <deque>
 #include <functional>
 #include <optional>
 
@@ -40,8 +43,8 @@ class TCapturaBalanca : public QObject {
     Q_OBJECT
 public:
     enum class Formulario {
-        Pesagem, // the two weighing detail forms: serial or TCP, older routine available
-        Item,    // the item-weighing form: serial only, generic parser only
+        Pesagem, // the two weighing detail forms: older routine available, port detection
+        Item,    // the item-weighing form: generic parser only, no port detection
     };
 
     // `pai` receives the display panel pnlVisorPesagem (the form places it in its layout).
@@ -95,7 +98,8 @@ public:
     // Process one reading now (the pacing wait, if any, has already happened).
     void ProcessarLeituraBalanca(const QString& leitura);
     void ProcessarLeituraBalancaAntiga(const QString& leitura);
-    // Weight of the weight file (see pesoarquivo.h): a missing file warns and aborts.
+    // Weight of the weight file (see pesoarquivo.h): a missing, unreadable, negative or stale
+    // file warns and aborts.
     std::optional<double> LerPesoArquivo();
 
     // --- event handlers
@@ -106,17 +110,18 @@ public:
     // --- components
     ComPort& Porta() { return *comPort_; }
     ComDataPacket& Pacotes() { return *comDataPacket_; }
-    ClienteTcpBalanca* Cliente() { return ssClientBalanca_; } // null in the item form
+    ClienteTcpBalanca* Cliente() { return ssClientBalanca_; }
     QFrame* pnlVisorPesagem() const { return visor_.pnlVisorPesagem; }
     QLabel* Label21() const { return visor_.Label21; }
     QLabel* lblPesoBruto() const { return visor_.lblPesoBruto; }
     QLabel* lblEstadoBalanca() const { return visor_.lblEstadoBalanca; }
 
-    // Readings waiting for their turn.
-    int LeiturasPendentes() const { return int(fila_.size()); }
-    // At most this many readings wait; beyond it the oldest is dropped (a TempoEspera longer
-    // than the indicator's interval would otherwise show an ever older weight).
-    static constexpr int kMaxPendentes = 100;
+    // Readings waiting for their turn: the newest frame only, 0 or 1.
+    int LeiturasPendentes() const { return ultima_ ? 1 : 0; }
+    // Serial port detection under way (the port stays closed until it answers).
+    bool Detectando() const { return deteccao_->Ativa(); }
+    // Of the check bytes: what the line is known to send.
+    const TChecksumLinha& Checksum() const { return checksum_; }
 
     static constexpr int kReligarInicialMs = 250;
     static constexpr int kReligarMaximoMs = 4000;
@@ -132,10 +137,13 @@ private:
     struct Pendente {
         QString texto;
         Rotina rotina;
-        QString quadro; // as received
+        QByteArray quadro; // as received
     };
-    void Receber(QString texto, Rotina rotina);
-    void Enfileirar(Pendente p);
+    void Receber(QByteArrayView quadro, Rotina rotina);
+    void ReceberDanificado();
+    void Aguardar(Pendente p);
+    void AbrirLink(bool detectar);
+    void PortaDetectada(const QString& encontrada, bool atual);
     void ProcessarProxima();
     void Processar(const Pendente& p);
     void LeituraLida(bool estavel, double peso);
@@ -145,7 +153,6 @@ private:
     void DefinirDelimitadores();
     void DescartarPendentes();
     bool Serial() const;
-    bool ChecksumToledo() const;
 
     // The link's life after opening: loss, staleness, reconnection.
     void Desligar();
@@ -160,12 +167,13 @@ private:
     ComPort* comPort_;
     ComDataPacket* comDataPacket_;
     ClienteTcpBalanca* ssClientBalanca_ = nullptr;
+    TDeteccaoPorta* deteccao_;
     PacketFramer framerTcp_;
-    quint64 geracaoTcp_ = 0;
     TVisorBalanca visor_;
     QTimer espera_;
-    std::deque<Pendente> fila_;
-    QString quadroEmProcesso_;
+    std::optional<Pendente> ultima_;
+    TChecksumLinha checksum_;
+    QByteArray quadroEmProcesso_;
     QByteArray quadroEstavel_;
     QElapsedTimer estavelDesde_;
 

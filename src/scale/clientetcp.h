@@ -1,6 +1,8 @@
 #pragma once
 // The TCP link of a weighing form: a non-blocking QTcpSocket that remembers the host and
 // port it was opened towards (for the messages), port 0 and inactive until opened.
+#include "scale/framer.h"
+
 #include <QTcpSocket>
 
 class ClienteTcpBalanca : public QTcpSocket {
@@ -9,6 +11,7 @@ public:
     explicit ClienteTcpBalanca(QObject* parent = nullptr) : QTcpSocket(parent)
     {
         setObjectName(QStringLiteral("ssClientBalanca"));
+        setReadBufferSize(kBufferLeituraLink);
     }
 
     QString Host;

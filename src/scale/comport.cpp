@@ -109,6 +109,7 @@ QString CaminhoDispositivoSerial(const QString& porta)
 ComPort::ComPort(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("ComPort"));
+    serial_.setReadBufferSize(kBufferLeituraLink);
     connect(&serial_, &QSerialPort::readyRead, this, &ComPort::lerDisponivel);
     connect(&serial_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError erro) {
         if (erro == QSerialPort::ResourceError && serial_.isOpen())
@@ -123,28 +124,33 @@ bool ComPort::Connected() const
     return serial_.isOpen();
 }
 
+void ConfigurarSerial(QSerialPort& serial, const QString& porta, const ConfiguracaoSerial& c)
+{
+    serial.setPortName(CaminhoDispositivoSerial(porta));
+    serial.setBaudRate(c.BaudRate == brCustom ? c.CustomBaudRate : ValorBaudRate(c.BaudRate));
+    serial.setDataBits(static_cast<QSerialPort::DataBits>(5 + int(c.DataBits)));
+    // termios knows one and two stop bits; two is what a UART sends for "1.5" anyway.
+    serial.setStopBits(c.StopBits == sbOneStopBit ? QSerialPort::OneStop : QSerialPort::TwoStop);
+    switch (c.Parity) {
+    case prNone: serial.setParity(QSerialPort::NoParity); break;
+    case prOdd: serial.setParity(QSerialPort::OddParity); break;
+    case prEven: serial.setParity(QSerialPort::EvenParity); break;
+    case prMark: serial.setParity(QSerialPort::MarkParity); break;
+    case prSpace: serial.setParity(QSerialPort::SpaceParity); break;
+    }
+    switch (c.FlowControl) {
+    case fcHardware: serial.setFlowControl(QSerialPort::HardwareControl); break;
+    case fcSoftware: serial.setFlowControl(QSerialPort::SoftwareControl); break;
+    case fcNone:
+    case fcCustom: serial.setFlowControl(QSerialPort::NoFlowControl); break;
+    }
+}
+
 bool ComPort::Open(QString* erro)
 {
     if (serial_.isOpen())
         serial_.close();
-    serial_.setPortName(CaminhoDispositivoSerial(Port));
-    serial_.setBaudRate(BaudRate == brCustom ? CustomBaudRate : ValorBaudRate(BaudRate));
-    serial_.setDataBits(static_cast<QSerialPort::DataBits>(5 + int(DataBits)));
-    // termios knows one and two stop bits; two is what a UART sends for "1.5" anyway.
-    serial_.setStopBits(StopBits == sbOneStopBit ? QSerialPort::OneStop : QSerialPort::TwoStop);
-    switch (Parity) {
-    case prNone: serial_.setParity(QSerialPort::NoParity); break;
-    case prOdd: serial_.setParity(QSerialPort::OddParity); break;
-    case prEven: serial_.setParity(QSerialPort::EvenParity); break;
-    case prMark: serial_.setParity(QSerialPort::MarkParity); break;
-    case prSpace: serial_.setParity(QSerialPort::SpaceParity); break;
-    }
-    switch (FlowControl) {
-    case fcHardware: serial_.setFlowControl(QSerialPort::HardwareControl); break;
-    case fcSoftware: serial_.setFlowControl(QSerialPort::SoftwareControl); break;
-    case fcNone:
-    case fcCustom: serial_.setFlowControl(QSerialPort::NoFlowControl); break;
-    }
+    ConfigurarSerial(serial_, Port, Configuracao());
     if (!serial_.open(QIODevice::ReadWrite)) {
         if (erro)
             *erro = serial_.errorString();
@@ -238,14 +244,18 @@ void ComDataPacket::receber(const QByteArray& dados)
 {
     // Packets are collected first and signalled afterwards, so that a slot may do anything
     // (even feed the framer again) without touching the framer's buffer mid-scan.
-    QStringList pacotes;
-    framer_.Receber(dados, [&](QByteArrayView p) {
-        pacotes.append(QString::fromLatin1(p.data(), p.size()));
-    });
+    // A discarded packet stands in the list as nothing, in its place.
+    QList<std::optional<QString>> pacotes;
+    framer_.Receber(
+        dados, [&](QByteArrayView p) { pacotes.append(QString::fromLatin1(p.data(), p.size())); },
+        [&] { pacotes.append(std::nullopt); });
     const quint64 geracao = geracao_;
-    for (const QString& p : pacotes) {
+    for (const std::optional<QString>& p : pacotes) {
         if (geracao != geracao_)
             return; // cleared by a slot: the rest belongs to the discarded input
-        emit pacote(p);
+        if (p)
+            emit pacote(*p);
+        else
+            emit pacoteDescartado();
     }
 }

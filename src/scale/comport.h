@@ -31,6 +31,18 @@ QString CaminhoDispositivoSerial(const QString& porta);
 // The folder "COMn" names are looked up in (/dev); tests point it at a folder of links.
 void DefinirPastaPortasCom(const QString& pasta);
 
+// The line settings of a serial port, as a value another thread may take.
+struct ConfiguracaoSerial {
+    TBaudRate BaudRate = br2400;
+    int CustomBaudRate = 9600;
+    TDataBits DataBits = dbEight;
+    TStopBits StopBits = sbOneStopBit;
+    TParityBits Parity = prNone;
+    TFlowControl FlowControl = fcNone;
+};
+// Sets the port on the device a stored name stands for, with those settings.
+void ConfigurarSerial(QSerialPort& serial, const QString& porta, const ConfiguracaoSerial& c);
+
 class ComPort : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +56,11 @@ public:
     TStopBits StopBits = sbOneStopBit;
     TParityBits Parity = prNone;
     TFlowControl FlowControl = fcNone;
+
+    ConfiguracaoSerial Configuracao() const
+    {
+        return {BaudRate, CustomBaudRate, DataBits, StopBits, Parity, FlowControl};
+    }
 
     bool Connected() const;
     // Opens the device named by Port with the settings; false (and the reason in `erro`)
@@ -93,6 +110,8 @@ public:
 
 signals:
     void pacote(const QString& texto);
+    // A packet longer than the framer's MaxQuadro went by: damaged or foreign, not delivered.
+    void pacoteDescartado();
 
 private:
     void receber(const QByteArray& dados);

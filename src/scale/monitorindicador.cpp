@@ -9,6 +9,8 @@ void TMonitorIndicador::Configurar(const TParametrizacaoPeriferico& p)
     framer_.DefinirDelimitadores(CaractereDelimitador(p.CaracterInicio).toLatin1(),
                                  CaractereDelimitador(p.CaracterFim).toLatin1());
     framer_.ByteAposFim = UsaChecksumToledo(p);
+    framer_.MaxQuadro = TamanhoMaximoQuadro(p);
+    checksum_.Configurar(UsaChecksumToledo(p), p.ExigeChecksum);
     balanca_ = TBalanca();
     ConfigurarParser(balanca_, p);
 }
@@ -16,20 +18,17 @@ void TMonitorIndicador::Configurar(const TParametrizacaoPeriferico& p)
 QList<QuadroMonitorado> TMonitorIndicador::Receber(QByteArrayView dados)
 {
     QList<QuadroMonitorado> quadros;
-    framer_.Receber(dados, [&](QByteArrayView pacote) {
+    const auto entregar = [&](QByteArrayView pacote) {
         QuadroMonitorado q;
         q.bytes = pacote.toByteArray();
-        QString texto = QString::fromLatin1(pacote.data(), pacote.size());
-        if (framer_.ByteAposFim) {
-            std::optional<QString> quadro = ConferirChecksumToledo(texto, framer_.ByteAposFimVisto());
-            if (!quadro) {
-                q.situacao = QuadroMonitorado::Situacao::ChecksumInvalido;
-                quadros.append(q);
-                return;
-            }
-            texto = std::move(*quadro);
+        const std::optional<qsizetype> tamanho = checksum_.Conferir(pacote);
+        framer_.AguardarByteAposFim = checksum_.AguardarByte();
+        if (!tamanho) {
+            q.situacao = QuadroMonitorado::Situacao::ChecksumInvalido;
+            quadros.append(q);
+            return;
         }
-        balanca_.processarString(texto);
+        balanca_.processarString(QString::fromLatin1(pacote.data(), *tamanho));
         if (!balanca_.PesoLegivel()) {
             q.situacao = QuadroMonitorado::Situacao::Ilegivel;
         } else {
@@ -38,7 +37,14 @@ QList<QuadroMonitorado> TMonitorIndicador::Receber(QByteArrayView dados)
                                                 : QuadroMonitorado::Situacao::EmMovimento;
         }
         quadros.append(q);
-    });
+    };
+    const auto descartar = [&] {
+        QuadroMonitorado q;
+        q.situacao = QuadroMonitorado::Situacao::Longo;
+        quadros.append(q);
+    };
+    framer_.AguardarByteAposFim = checksum_.AguardarByte();
+    framer_.Receber(dados, entregar, descartar);
     return quadros;
 }
 
@@ -74,6 +80,7 @@ QString TextoSituacaoQuadro(QuadroMonitorado::Situacao s)
     case QuadroMonitorado::Situacao::EmMovimento: return QStringLiteral("Em movimento");
     case QuadroMonitorado::Situacao::Ilegivel: return QStringLiteral("Ilegível");
     case QuadroMonitorado::Situacao::ChecksumInvalido: return QStringLiteral("Checksum inválido");
+    case QuadroMonitorado::Situacao::Longo: return QStringLiteral("Longo demais");
     }
     return {};
 }

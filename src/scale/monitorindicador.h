@@ -4,6 +4,7 @@
 // given configuration, exactly as a weighing form would read them. Plain code; the set-up
 // dialog's monitor pane shows it.
 #include "scale/balanca.h"
+#include "scale/checksumtoledo.h"
 #include "scale/framer.h"
 #include "scale/periferico.h"
 
@@ -13,8 +14,8 @@
 #include <QString>
 
 struct QuadroMonitorado {
-    enum class Situacao { Estavel, EmMovimento, Ilegivel, ChecksumInvalido };
-    QByteArray bytes; // as the framer cut it (delimiters and check byte included)
+    enum class Situacao { Estavel, EmMovimento, Ilegivel, ChecksumInvalido, Longo };
+    QByteArray bytes; // as the framer cut it (delimiters and check byte included); empty when Longo
     Situacao situacao = Situacao::Ilegivel;
     double peso = 0;  // the weight read (Estavel, EmMovimento)
 };
@@ -30,6 +31,7 @@ public:
 private:
     TParametrizacaoPeriferico parametros_;
     PacketFramer framer_;
+    TChecksumLinha checksum_;
     TBalanca balanca_;
 };
 
@@ -38,5 +40,5 @@ private:
 QString BytesImprimiveis(QByteArrayView dados);
 // Bytes in hexadecimal, two digits each, separated by blanks.
 QString BytesHexadecimais(QByteArrayView dados);
-// "Estável", "Em movimento", "Ilegível", "Checksum inválido".
+// "Estável", "Em movimento", "Ilegível", "Checksum inválido", "Longo demais".
 QString TextoSituacaoQuadro(QuadroMonitorado::Situacao s);

@@ -184,6 +184,9 @@ TParametrizacaoPeriferico ParametrizacaoDaLinha(
     p.terminalDIF = curto("TERMINAL_DIF");
     if (const int ms = inteiro("TEMPO_SEM_LEITURA"); ms > 0)
         p.TempoSemLeitura = ms;
+    p.ExigeChecksum = inteiro("EXIGE_CHECKSUM") == 1;
+    if (const int s = inteiro("IDADE_MAXIMA_ARQUIVO_PESO"); s > 0)
+        p.IdadeMaximaArquivoPeso = s;
     p.detectar_porta_serial = curto("DETECTAR_PORTA_SERIAL");
     p.id_parametro_balanca_item = chave("ID_PARAMETRO_BALANCA_ITEM");
     p.id_parametro_balanca = chave("ID_PARAMETRO_BALANCA");
@@ -193,6 +196,13 @@ TParametrizacaoPeriferico ParametrizacaoDaLinha(
 QString CaractereDelimitador(int codigo)
 {
     return codigo > 0 && codigo <= 0xFF ? QString(QChar(char16_t(codigo))) : QString();
+}
+
+qsizetype TamanhoMaximoQuadro(const TParametrizacaoPeriferico& p)
+{
+    const qint64 peso = qint64(qMax(0, p.PosicoesInicioPeso)) + qMax(0, p.TamanhoString);
+    const qint64 estabilidade = qMax(0, p.PosicoesInicioEstab);
+    return qsizetype(qMin<qint64>(qMax(peso, estabilidade) + kFolgaQuadro, 1 << 16));
 }
 
 bool UsaChecksumToledo(const TParametrizacaoPeriferico& p)

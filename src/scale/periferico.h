@@ -17,6 +17,10 @@ struct TParametrizacaoPeriferico {
     int TempoEspera = 0;
     // Milliseconds without a readable reading after which the link counts as lost.
     int TempoSemLeitura = 2000;
+    // The indicator's frames carry a check byte from the start (otherwise learnt from the line).
+    bool ExigeChecksum = false;
+    // Seconds after which a weight file is too old to be read.
+    int IdadeMaximaArquivoPeso = 300;
     QString CaracterEstab;
     QString CaracterOsc;
     QString MascaraStringPeso;
@@ -118,6 +122,11 @@ struct TParametrizacaoPeriferico {
 // The start or stop character of a reading from its configured code; empty for 0 (none) and
 // for a code outside 8 bits.
 QString CaractereDelimitador(int codigo);
+// The longest frame the reading layout can hold: up to the farthest configured field (weight
+// or stability character), and room for what an indicator sends after it (a tare, the unit,
+// status words, CR LF, a check byte). A longer frame is damaged or foreign and never read.
+inline constexpr int kFolgaQuadro = 32;
+qsizetype TamanhoMaximoQuadro(const TParametrizacaoPeriferico& p);
 // Toledo frames may carry a check byte after their CR: the model is TOLEDO and readings end
 // at CR.
 bool UsaChecksumToledo(const TParametrizacaoPeriferico& p);

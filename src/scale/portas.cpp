@@ -24,12 +24,12 @@ QString TextoStopBits(TStopBits s)
     return QStringLiteral("1");
 }
 
+} // namespace
+
 void Advertir(const QString& texto)
 {
     Prompt(PromptIcon::Warning, CaptionAdvertencia(), texto, PromptButtons::Ok);
 }
-
-} // namespace
 
 QString PastaTemporaria()
 {
@@ -232,11 +232,22 @@ QString LerPortaSerial(ComPort& porta, const QString& nome)
     return QString::fromLatin1(lido);
 }
 
-QStringList PortasCandidatas()
+QStringList PortasCom()
 {
     QStringList nomes;
     for (int i = 1; i <= 20; ++i)
         nomes << QStringLiteral("COM%1").arg(i);
+    return nomes;
+}
+
+QStringList PortasCandidatas()
+{
+    return PortasCom() + PortasUsb();
+}
+
+QStringList PortasUsb()
+{
+    QStringList nomes;
     const QList<QSerialPortInfo> portas = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& info : portas) {
         const QString nome = info.portName();
@@ -261,8 +272,7 @@ void DetectarPortaSerial(const TParametrizacaoPeriferico& p, ComPort& porta)
             break;
         }
     if (encontrada.isEmpty()) {
-        Advertir(QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança está ligada e "
-                                "conectada na Estação de Trabalho!!"));
+        Advertir(MensagemBalancaNaoLocalizada());
         return;
     }
     if (encontrada != p.PortaComunicacao)

@@ -29,6 +29,14 @@ void FecharPortaBalanca(ComPort* porta);
 void FecharPortaBalanca(QTcpSocket* cliente);
 void FecharPortaBalanca(QObject* componente);
 
+// A warning about the scale link: captioned CaptionAdvertencia, OK button.
+void Advertir(const QString& texto);
+inline QString MensagemBalancaNaoLocalizada()
+{
+    return QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança está ligada e "
+                          "conectada na Estação de Trabalho!!");
+}
+
 // True when the device behind the port name opens for exclusive reading and writing.
 bool PortaSerialExiste(const QString& porta);
 
@@ -43,6 +51,9 @@ QString LerPortaSerial(ComPort& porta, const QString& nome);
 
 // The names probed after the current one: COM1 to COM20, then the USB serial adapters.
 QStringList PortasCandidatas();
+QStringList PortasCom(); // COM1 to COM20
+// The USB serial adapters the system lists, by device path (listing them may take a while).
+QStringList PortasUsb();
 
 // Probes for the indicator when the configuration asks for it; a port found on another
 // name than the configured one is stored through SalvarPortaDetectada (database errors

@@ -124,7 +124,8 @@ void TF_BalancaDetalhe::SpeedButton2Click()
     Query& t = *MainTable;
     if (!CapturaLiberada(t.AsFloat(F::Tara), ModoBotoes::Tara))
         return;
-    if (TaraBloqueadaPeloBruto(adrock_tara->Value(), adrock_peso_bruto->Value(), t.AsFloat(F::PesoBruto))) {
+    if (TaraBloqueadaPeloBruto(adrock_tara->Value(), adrock_peso_bruto->Value(), t.AsFloat(F::PesoBruto),
+                               t.AsFloat(F::Tara))) {
         ShowInformation(kMensagemOrdemTara);
         AtualizarBotoesCaptura(ModoBotoes::Tara);
         return;

@@ -11,6 +11,7 @@
 #include "screens/identificacaoveiculo.h"
 #include "screens/vinculos.h"
 #include "session/utils.h"
+#include "weighing/divergencia.h"
 #include "weighing/maintable.h"
 
 #include <QComboBox>
@@ -51,6 +52,8 @@ QLabel* titulo(const QString& texto, QWidget* pai)
 TF_BalancaDetalheLocalEmbarque::TF_BalancaDetalheLocalEmbarque(QWidget* parent) : TF_BalancaDetalhe(parent)
 {
     setObjectName(QStringLiteral("F_BalancaDetalheLocalEmbarque"));
+    // Until its first showing this form's loaded weight counts an item without a weight as 0.
+    Q_PesoRomaneio->SetSQL(PesoTotalExpedidoSQL(true));
     Q_Pesagem1 = new Query(this);
     Q_Pesagem1->setObjectName(QStringLiteral("Q_Pesagem1"));
     Q_Pesagem1->SetSQL(LocaisSQL(kLocalParcial));

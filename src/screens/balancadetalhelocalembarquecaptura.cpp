@@ -64,9 +64,10 @@ void TF_BalancaDetalheLocalEmbarque::exigirTara()
 // ------------------------------------------------------------------ reading buttons
 
 // What the three reading buttons share: the billed lists, their order rule, the reversal
-// right, the refresh, the tare first (gross weights), then the weight from the file (dated) or
-// the live scale (undated, the stage's location to be chosen again). False when the click
-// ends without a reading.
+// right, the refresh; then, on the live scale, a button whose weight is there reverses it (the
+// weight, its date and time and the stage's location cleared, no scale involved); otherwise the
+// tare first (gross weights), then the weight from the file (dated) or the live scale (undated,
+// the stage's location to be chosen again). False when the click ends without a change.
 bool TF_BalancaDetalheLocalEmbarque::lerEtapa(const LeituraEtapa& l)
 {
     recusarRomaneioFaturado();
@@ -77,11 +78,23 @@ bool TF_BalancaDetalheLocalEmbarque::lerEtapa(const LeituraEtapa& l)
     if (!estornoPermitido())
         return false;
     AtualizarBotoesEmbarque(l.modo);
-    if (l.modo != Modo::Tara)
-        exigirTara();
     const TipoPeso tipo = l.modo == Modo::Final ? TipoPeso::Bruto
                         : l.modo == Modo::Parcial ? TipoPeso::BrutoParcial
                                                   : TipoPeso::Tara;
+    Query& t = *MainTable;
+    if (arquivo_balancao.isNull() && t.AsFloat(l.peso) != 0) {
+        OrigemPesos.Estorno(tipo, t.AsFloat(l.peso));
+        // An empty partial stage is stored empty, as closing by hand leaves it.
+        t.SetValue(l.peso, l.modo == Modo::Parcial ? QVariant() : QVariant(0.0));
+        t.SetValue(l.data, QVariant());
+        t.SetValue(l.horario, QVariant());
+        if (!l.local.isEmpty())
+            t.SetValue(l.local, QVariant());
+        AtualizarBotoesEmbarque(l.modo);
+        return true;
+    }
+    if (l.modo != Modo::Tara)
+        exigirTara();
     if (!arquivo_balancao.isNull()) {
         lerPesoArquivo(tipo, l.peso, l.data, l.horario, l.editor);
         return true;
@@ -91,7 +104,6 @@ bool TF_BalancaDetalheLocalEmbarque::lerEtapa(const LeituraEtapa& l)
         return false;
     // The row keeps a live stage reading undated; its provenance has the server's time.
     OrigemPesos.Leitura(tipo, OrigemPeso::Indicador, *peso, DataHoraServidor(), LeituraDaCaptura(Captura()));
-    Query& t = *MainTable;
     t.SetValue(l.peso, *peso);
     t.SetValue(l.data, QVariant());
     t.SetValue(l.horario, QVariant());
@@ -250,13 +262,19 @@ void TF_BalancaDetalheLocalEmbarque::btnFecharPesagemClick()
     if (!editando())
         Altera();
     Query& t = *MainTable;
+    const double numero = t.AsFloat(F::NumeroPesagem);
     if (btnFecharPesagem->text() == kCaptionFechar) {
+        // The final weight is the partial reading moved, with that reading's origin.
+        OrigemPesos.Mover(TipoPeso::BrutoParcial, TipoPeso::Bruto, t.AsFloat(F::PesoBrutoParcial),
+                          [&] { return UltimaOrigemGravada(numero, TipoPeso::BrutoParcial); });
         escreverEtapas(Encerrar(lerPesagem()));
         t.SetValue(QStringLiteral("DATA_ENCERRAMENTO_MANUAL"), DataHoraServidor());
         t.SetValue(QStringLiteral("USUARIO_ENCERRAMENTO_MANUAL"), UsuarioAtual());
         btnFecharPesagem->setText(kCaptionReabrir);
         DBEdit2Exit();
     } else {
+        OrigemPesos.Mover(TipoPeso::Bruto, TipoPeso::BrutoParcial, t.AsFloat(F::PesoBruto),
+                          [&] { return UltimaOrigemGravada(numero, TipoPeso::Bruto); });
         escreverEtapas(Reabrir(lerPesagem()));
         t.SetValue(QStringLiteral("DATA_ENCERRAMENTO_MANUAL"), QVariant());
         t.SetValue(QStringLiteral("USUARIO_ENCERRAMENTO_MANUAL"), QVariant());

@@ -25,9 +25,9 @@ QString MensagemRomaneioFaturado(double idPesagem)
            QString::number(idPesagem, 'f', 0) + QStringLiteral(" já foi faturado.");
 }
 
-bool TaraBloqueadaPeloBruto(const QDateTime& dataTara, const QDateTime& dataBruto, double pesoBruto)
+bool TaraBloqueadaPeloBruto(const QDateTime& dataTara, const QDateTime& dataBruto, double pesoBruto, double pesoTara)
 {
-    if (pesoBruto == 0)
+    if (pesoBruto == 0 || pesoTara == 0)
         return false;
     if (!dataTara.isValid())
         return dataBruto.isValid();  // empty is earlier than any date, and not earlier than itself

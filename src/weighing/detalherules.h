@@ -20,9 +20,10 @@ QString MensagemRomaneioFaturado(double idPesagem);
 inline const QString kMensagemOrdemTara =
     QStringLiteral("Atenção! Antes de estornar a Tara é necessário estornar o Peso Bruto");
 
-// The order rule of the tare button: the tare may not be touched while a gross weight exists
-// whose date is later than the tare's (an empty date is earlier than every date).
-bool TaraBloqueadaPeloBruto(const QDateTime& dataTara, const QDateTime& dataBruto, double pesoBruto);
+// The order rule of the tare button: a tare that is there may not be touched while a gross
+// weight exists whose date is later than the tare's (an empty date is earlier than every date).
+// A first tare may follow a gross weight (a truck weighed loaded first).
+bool TaraBloqueadaPeloBruto(const QDateTime& dataTara, const QDateTime& dataBruto, double pesoBruto, double pesoTara);
 
 // On the live scale a press either reverses the weight (taken and dated in its editor) or
 // takes the current stable weight.

@@ -93,6 +93,53 @@ void TOrigemPesos::Digitado(TipoPeso tipo, double peso, const std::function<QDat
     Leitura(tipo, OrigemPeso::Digitado, peso, agora(), std::nullopt, idItem);
 }
 
+void TOrigemPesos::Mover(TipoPeso de, TipoPeso para, double peso,
+                         const std::function<std::optional<RegistroOrigemPeso>()>& gravado)
+{
+    std::optional<RegistroOrigemPeso> origem;
+    for (qsizetype i = pendentes_.size() - 1; i >= 0 && !origem; --i)
+        if (pendentes_[i].tipo == de)
+            origem = pendentes_[i];
+    if (!origem && gravado)
+        origem = gravado();
+    atuais_[de] = 0;
+    atuais_[para] = peso;
+    if (!origem || origem->estorno || origem->peso != peso)
+        return;
+    origem->tipo = para;
+    pendentes_.append(*origem);
+}
+
+std::optional<RegistroOrigemPeso> UltimaOrigemGravada(double idPesagem, TipoPeso tipo)
+{
+    Query q;
+    q.SetSQL({
+        QStringLiteral("SELECT o.operacao, o.origem, o.peso, o.quadro, o.estavel_ms, o.data_leitura"),
+        QStringLiteral("  FROM zanto_pec.pesagem_origem_peso o"),
+        QStringLiteral(" WHERE o.id_pesagem = CAST(:ID_PESAGEM AS integer) AND o.tipo_peso = :TIPO_PESO"),
+        QStringLiteral(" ORDER BY o.id_origem_peso DESC"),
+        QStringLiteral(" LIMIT 1"),
+    });
+    q.SetParam(QStringLiteral("ID_PESAGEM"), idPesagem);
+    q.SetParam(QStringLiteral("TIPO_PESO"), CodigoTipoPeso(tipo));
+    q.Open();
+    if (q.IsEmpty())
+        return std::nullopt;
+    RegistroOrigemPeso r;
+    r.tipo = tipo;
+    r.estorno = q.AsString(QStringLiteral("OPERACAO")) == QLatin1String("ESTORNO");
+    const QString origem = q.AsString(QStringLiteral("ORIGEM"));
+    for (OrigemPeso o : {OrigemPeso::Indicador, OrigemPeso::Arquivo, OrigemPeso::Digitado})
+        if (CodigoOrigemPeso(o) == origem)
+            r.origem = o;
+    r.peso = q.AsFloat(QStringLiteral("PESO"));
+    if (r.origem == OrigemPeso::Indicador && !q.IsNull(QStringLiteral("QUADRO")))
+        r.aoVivo = LeituraAoVivo{q.Value(QStringLiteral("QUADRO")).toByteArray(),
+                                 q.Value(QStringLiteral("ESTAVEL_MS")).toLongLong()};
+    r.dataLeitura = q.Value(QStringLiteral("DATA_LEITURA")).toDateTime();
+    return r;
+}
+
 void TOrigemPesos::Descartar()
 {
     pendentes_.clear();

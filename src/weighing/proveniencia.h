@@ -53,6 +53,12 @@ public:
     // field last held from a reading, a reversal or an earlier typing (`agora` gives the
     // server's time, asked only then).
     void Digitado(TipoPeso tipo, double peso, const std::function<QDateTime()>& agora, const QVariant& idItem = {});
+    // A weight moved from one field to another (a two-stage weighing closed by hand, or
+    // reopened): it keeps the origin of the reading it came from, frame and time included. That
+    // reading is the newest pending one of `de`, or else the newest stored one (`gravado`,
+    // asked only then); a weight whose reading is not known is moved without a row.
+    void Mover(TipoPeso de, TipoPeso para, double peso,
+               const std::function<std::optional<RegistroOrigemPeso>()>& gravado);
 
     const QList<RegistroOrigemPeso>& Pendentes() const { return pendentes_; }
     void Descartar();
@@ -66,6 +72,9 @@ private:
     QList<RegistroOrigemPeso> pendentes_;
     QMap<TipoPeso, double> atuais_;
 };
+
+// The newest stored row of a weight of the weighing (readings and reversals), if any.
+std::optional<RegistroOrigemPeso> UltimaOrigemGravada(double idPesagem, TipoPeso tipo);
 
 // The statement of the history window: the weighing's rows in the order they were written.
 QStringList SqlHistoricoOrigemPeso();

@@ -175,8 +175,9 @@ TEST_F(Captura, TcpReadingsFramedWhateverTheSegmentation)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return processadas_ == 1; }, 5000));
     EXPECT_EQ(c.Numero, 4200);
+    // Both in one read: the last frame decides, in one processing.
     indicador->write(ComChecksum(Toledo(4300, true)) + ComChecksum(Toledo(4400, false)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return processadas_ == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processadas_ == 2; }, 5000));
     EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("4.400"));
     EXPECT_EQ(c.Numero, 4400);
 
@@ -227,7 +228,7 @@ TEST_F(Captura, TcpPortOutOfRangeGivesOneWarningAndNoLink)
     EXPECT_EQ(c.Cliente()->state(), QAbstractSocket::UnconnectedState);
 }
 
-TEST_F(Captura, PacingKeepsOrderAndLetsTheEventLoopRun)
+TEST_F(Captura, PacingDropsOlderFramesAndLetsTheEventLoopRun)
 {
     PseudoTerminal pty;
     QWidget form;
@@ -248,21 +249,23 @@ TEST_F(Captura, PacingKeepsOrderAndLetsTheEventLoopRun)
     });
     relogio.start(2);
 
+    // Three frames in one read: the newest is the one shown, once; the older two are dropped.
     ASSERT_TRUE(pty.write(Toledo(1000, true) + Toledo(2000, true) + Toledo(3000, false)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mostrados.size() == 3; }, 5000));
-    EXPECT_EQ(mostrados, (QStringList{"1.000", "2.000", "3.000"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !mostrados.isEmpty(); }, 5000));
+    QTest::qWait(150);
+    EXPECT_EQ(mostrados, QStringList{"3.000"});
     EXPECT_EQ(c.Numero, 3000);
     EXPECT_GT(eventosDuranteAEspera, 0);
 }
 
-TEST_F(Captura, ItemFormOpensTheSerialPortWhateverTheLinkAndKeepsNumero)
+TEST_F(Captura, ItemFormReadsTheStationsLinkAndKeepsNumero)
 {
+    // A serial station: the item form opens the serial port (without probing other names).
     PseudoTerminal pty;
     QWidget form;
     TCapturaBalanca item(TCapturaBalanca::Formulario::Item, &form);
     Contar(item);
-    EXPECT_EQ(item.Cliente(), nullptr);
-    TParametrizacaoPeriferico p = Toledo(QStringLiteral("I")); // a TCP station
+    TParametrizacaoPeriferico p = Toledo(QStringLiteral("S"));
     p.PortaComunicacao = pty.slave();
     item.DefinirParametrizacao(p);
     item.Numero = 700;
@@ -277,6 +280,24 @@ TEST_F(Captura, ItemFormOpensTheSerialPortWhateverTheLinkAndKeepsNumero)
     item.FecharFormulario();
     EXPECT_FALSE(item.Porta().Connected());
     EXPECT_TRUE(QFile::exists(PastaTemporaria() + QStringLiteral("PORT.INI")));
+
+    // A TCP station: the item form connects to the indicator and reads it; no serial port opens.
+    QTcpServer servidor;
+    ASSERT_TRUE(EscutarPortaBaixa(servidor));
+    TParametrizacaoPeriferico tcp = ToledoLoopback(QStringLiteral("0"), servidor.serverPort());
+    tcp.PortaComunicacao = pty.slave();
+    item.DefinirParametrizacao(tcp);
+    item.ExibirFormularioItem(QVariant());
+    ASSERT_TRUE(servidor.waitForNewConnection(3000));
+    QTcpSocket* indicador = servidor.nextPendingConnection();
+    EXPECT_FALSE(item.Porta().Connected());
+    const int antes = processadas_;
+    indicador->write(Toledo(1250, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processadas_ > antes; }, 5000));
+    EXPECT_EQ(item.PesoAtual(), 1250);
+    EXPECT_EQ(item.lblEstadoBalanca()->text(), QStringLiteral("ESTÁVEL"));
+    item.FecharFormulario();
+    EXPECT_EQ(item.Cliente()->state(), QAbstractSocket::UnconnectedState);
 
     // No port configured: nothing opens, nothing is said.
     p.PortaComunicacao.clear();
@@ -350,15 +371,59 @@ TEST_F(Captura, WeightFileModeOpensNoLinkGreysTheDisplayAndIsConsumedByEachCaptu
     EXPECT_TRUE(c.Porta().Connected());
 }
 
-TEST_F(Captura, MalformedWeightFileIsDeletedWithoutAWeightOrAMessage)
+// A file that is no weight on the scale now: refused with its reason, deleted, nothing taken;
+// the next file written is read.
+TEST_F(Captura, WeightFileThatIsNoWeightNowIsRefusedWithItsReason)
 {
     const QString arquivo = tmp_.filePath(QStringLiteral("peso.txt"));
+    const QString inicio = QStringLiteral("O arquivo de peso ") + arquivo;
+    const QString fim = QStringLiteral(" Nenhum peso foi registrado.");
+    const struct {
+        const char* nome;
+        QByteArray conteudo;
+        qint64 idadeSegundos;
+        int idadeMaxima;
+        QString mensagem;
+    } casos[] = {
+        {"two_days_old", "018000\n", 2 * 86400, IdadeMaximaArquivoPesoPadrao,
+         inicio + " foi gravado há 2 dias, mais do que os 5 minutos aceitos pela configuração da estação "
+                  "(padrão: 5 minutos)." + fim},
+        {"older_than_the_station_allows", "018000\n", 150, 60,
+         inicio + " foi gravado há 2 minutos, mais do que os 60 segundos aceitos pela configuração da estação "
+                  "(padrão: 5 minutos)." + fim},
+        {"negative", "-31450\n", 0, IdadeMaximaArquivoPesoPadrao,
+         inicio + " contém um peso negativo (-31450 kg)." + fim},
+        {"garbage_line", "XYZ123456" + QByteArray(4000, '7') + "\n", 0, IdadeMaximaArquivoPesoPadrao,
+         inicio + " não contém um peso legível (\"XYZ123456" + QString(31, u'7') + "…\")." + fim},
+        {"letters", "PESO??\n", 0, IdadeMaximaArquivoPesoPadrao,
+         inicio + " não contém um peso legível (\"PESO??\")." + fim},
+        {"empty", "", 0, IdadeMaximaArquivoPesoPadrao, inicio + " não contém um peso legível (\"\")." + fim},
+    };
+    for (const auto& c : casos) {
+        prompts_.clear();
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.conteudo);
+        f.close();
+        if (c.idadeSegundos > 0) {
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-c.idadeSegundos),
+                                      QFileDevice::FileModificationTime));
+            f.close();
+        }
+        EXPECT_THROW(LerPesoArquivo(arquivo, c.idadeMaxima), Abort) << c.nome;
+        ASSERT_EQ(prompts_.records().size(), 1) << c.nome;
+        EXPECT_EQ(prompts_.records()[0].icon, PromptIcon::Warning) << c.nome;
+        EXPECT_EQ(prompts_.records()[0].text, c.mensagem) << c.nome;
+        EXPECT_FALSE(QFile::exists(arquivo)) << c.nome;
+    }
+    // A file just written, within the limit: read.
+    prompts_.clear();
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("PESO??\n");
+    f.write("018000\n");
     f.close();
-    EXPECT_EQ(LerPesoArquivo(arquivo), std::nullopt);
-    EXPECT_FALSE(QFile::exists(arquivo));
+    EXPECT_EQ(LerPesoArquivo(arquivo, 60), std::optional<double>(18000));
     EXPECT_TRUE(prompts_.records().isEmpty());
 }
 
@@ -378,6 +443,8 @@ TEST(ArquivoPeso, LineLayouts)
         {"ABCDEF", std::nullopt},
         {"", std::nullopt},
         {"12.5", std::nullopt},
+        {"-31450", -31450},                              // read as it is, for the caller to refuse
+        {"ABC012345                        9", std::nullopt}, // longer than any weight line
     };
     for (const auto& c : casos)
         EXPECT_EQ(PesoDaLinhaArquivo(QString::fromLatin1(c.linha)), c.peso) << c.linha;

@@ -6,6 +6,7 @@
 
 #include "framework/forms/prompt.h"
 #include "scale/capturabalanca.h"
+#include "scale/checksumtoledo.h"
 #include "scale/configurarporta.h"
 #include "support/porta.h"
 #include "support/toledo.h"
@@ -18,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -201,54 +203,228 @@ TEST_F(CapturaLink, DamagedFramesAfterMotionNeverBecomeNumero)
     }
 }
 
-TEST_F(CapturaLink, ToledoChecksumVerifiedAndABadFrameDiscarded)
+// A Toledo frame whose status says stable and whose weight field reads `peso`, stretched by
+// `enchimento` digits where the tare stands: what a damaged or foreign line may send.
+QByteArray QuadroLongo(int peso, int enchimento)
 {
+    return QByteArray("\x02" "100") + QByteArray::number(peso).rightJustified(6, '0') +
+           QByteArray(enchimento, '0') + "\r";
+}
+
+// One indicator, reached over a pseudo-terminal or a loopback socket.
+class Linha {
+public:
+    virtual ~Linha() = default;
+    virtual bool Escrever(const QByteArray& dados) = 0;
+};
+
+class LinhaSerial : public Linha {
+public:
     PseudoTerminal pty;
-    Abrir(Serial(pty.slave()));
-    Enviar(pty, ComChecksum(QuadroToledo(20000, false)));
+    bool Escrever(const QByteArray& dados) override { return pty.write(dados); }
+};
+
+class LinhaTcp : public Linha {
+public:
+    QTcpServer servidor;
+    QTcpSocket* indicador = nullptr;
+    bool Escrever(const QByteArray& dados) override
+    {
+        return indicador && indicador->write(dados) == dados.size() && indicador->flush();
+    }
+};
+
+class CapturaLinha : public CapturaLink, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Opens the form on the line of this parameter, TempoEspera `espera`.
+    std::unique_ptr<Linha> AbrirLinha(int espera = 0, bool exigeChecksum = false)
+    {
+        if (QByteArray(GetParam()) == "serial") {
+            auto l = std::make_unique<LinhaSerial>();
+            TParametrizacaoPeriferico p = Serial(l->pty.slave());
+            p.TempoEspera = espera;
+            p.ExigeChecksum = exigeChecksum;
+            Abrir(p);
+            return l;
+        }
+        auto l = std::make_unique<LinhaTcp>();
+        if (!Escutar(l->servidor))
+            return nullptr;
+        TParametrizacaoPeriferico p = ToledoLoopback(QStringLiteral("0"), l->servidor.serverPort());
+        p.TempoEspera = espera;
+        p.ExigeChecksum = exigeChecksum;
+        Abrir(p);
+        l->indicador = Aceitar(l->servidor);
+        if (!l->indicador)
+            return nullptr;
+        return l;
+    }
+    // Writes and waits until the capture has processed a reading.
+    void Mandar(Linha& l, const QByteArray& dados)
+    {
+        const int alvo = processadas_ + 1;
+        ASSERT_TRUE(l.Escrever(dados));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return processadas_ >= alvo; }, 5000));
+    }
+};
+
+TEST_P(CapturaLinha, OverlongFrameIsNeverAWeight)
+{
+    std::unique_ptr<Linha> l = AbrirLinha();
+    ASSERT_TRUE(l);
+    const qsizetype maximo = TamanhoMaximoQuadro(c.Parametrizacao());
+    // 5 kB whose weight field reads 777777 with a stable status, after a stable reading; then
+    // the longest frame the layout holds, and one byte more.
+    Mandar(*l, QuadroToledo(30000, false));
+    ASSERT_EQ(c.PesoAtual(), 30000);
+    Mandar(*l, QuadroLongo(777777, 5000));
+    EXPECT_EQ(c.PesoAtual(), std::nullopt);
+    EXPECT_EQ(c.Numero, 0);
+    EXPECT_NE(c.lblPesoBruto()->text(), QStringLiteral("777.777"));
+    const QByteArray noLimite = QuadroLongo(31000, int(maximo - QuadroLongo(0, 0).size()));
+    ASSERT_EQ(noLimite.size(), maximo);
+    Mandar(*l, noLimite);
+    EXPECT_EQ(c.PesoAtual(), 31000);
+    Mandar(*l, QuadroLongo(777777, int(maximo - QuadroLongo(0, 0).size() + 1)));
+    EXPECT_EQ(c.PesoAtual(), std::nullopt);
+    // Split over many reads, as a slow line delivers it: still no weight, and the next frame reads.
+    QByteArray longo = QuadroLongo(777777, 2000);
+    for (qsizetype i = 0; i < longo.size(); i += 100) {
+        ASSERT_TRUE(l->Escrever(longo.mid(i, 100)));
+        QTest::qWait(1);
+        EXPECT_NE(c.PesoAtual(), 777777);
+    }
+    Mandar(*l, QuadroToledo(32000, false));
+    EXPECT_EQ(c.PesoAtual(), 32000);
+    EXPECT_TRUE(prompts_.records().isEmpty());
+}
+
+TEST_P(CapturaLinha, BurstEndingInMotionLeavesMotion)
+{
+    std::unique_ptr<Linha> l = AbrirLinha();
+    ASSERT_TRUE(l);
+    // One read: a stable 30 000, then the truck moving at 35 000 for 50 frames.
+    QByteArray rajada = QuadroToledo(30000, false);
+    for (int i = 0; i < 50; ++i)
+        rajada += QuadroToledo(35000, true);
+    QList<double> oferecidos;
+    QObject::connect(&c, &TCapturaBalanca::leituraProcessada, [&] { oferecidos << c.PesoAtual().value_or(0); });
+    ASSERT_TRUE(l->Escrever(rajada));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.lblPesoBruto()->text() == QStringLiteral("35.000"); }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(c.PesoAtual(), std::nullopt);
+    EXPECT_EQ(c.Estado(), EstadoBalanca::EmMovimento);
+    EXPECT_FALSE(oferecidos.contains(30000)); // never offered, not even for a moment
+    // And the other way round: the burst's last frame, stable, is what is offered.
+    Mandar(*l, QuadroToledo(35000, true) + QuadroToledo(34000, true) + QuadroToledo(34500, false));
+    EXPECT_EQ(c.PesoAtual(), 34500);
+}
+
+TEST_P(CapturaLinha, NoiseNeverSwitchesChecksumOnAndLosesOnlyTheNoisyFrame)
+{
+    std::unique_ptr<Linha> l = AbrirLinha();
+    ASSERT_TRUE(l);
+    // A stray byte after a CR, then random bytes: the noisy frames are lost...
+    Mandar(*l, QuadroToledo(20000, false) + "K");
+    EXPECT_EQ(c.PesoAtual(), std::nullopt);
+    Mandar(*l, QuadroToledo(20000, false));
     EXPECT_EQ(c.PesoAtual(), 20000);
+    QByteArray ruido;
+    quint32 semente = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        semente = semente * 1103515245u + 12345u;
+        ruido += char(semente >> 16);
+    }
+    ASSERT_TRUE(l->Escrever(ruido));
+    QTest::qWait(100);
+    // ...and every valid frame after them is read, for as long as the line runs.
+    for (int peso = 21000; peso < 21010; ++peso) {
+        Mandar(*l, QuadroToledo(peso, false) + char(peso % 2 ? 0x7F : 0x11));
+        Mandar(*l, QuadroToledo(peso, false));
+        EXPECT_EQ(c.PesoAtual(), peso);
+    }
+    EXPECT_FALSE(c.Checksum().Reconhecido());
+    EXPECT_TRUE(prompts_.records().isEmpty());
+}
+
+TEST_P(CapturaLinha, ChecksumLineRecognisedByItsFramesKeepsItsProtection)
+{
+    std::unique_ptr<Linha> l = AbrirLinha();
+    ASSERT_TRUE(l);
+    Mandar(*l, ComChecksum(QuadroToledo(20000, false)));
+    EXPECT_EQ(c.PesoAtual(), 20000);
+    EXPECT_FALSE(c.Checksum().Reconhecido());
+    for (int i = 1; i < TChecksumLinha::kQuadrosParaReconhecer; ++i)
+        Mandar(*l, ComChecksum(QuadroToledo(20000 + i, false)));
+    EXPECT_TRUE(c.Checksum().Reconhecido());
 
     // One digit changed on the way: the checksum no longer adds up.
-    QByteArray ruim = ComChecksum(QuadroToledo(20000, false));
-    ruim[7] = '5';
-    Enviar(pty, ruim);
+    QByteArray ruim = ComChecksum(QuadroToledo(25000, false));
+    ruim[7] = '9';
+    Mandar(*l, ruim);
     EXPECT_EQ(c.PesoAtual(), std::nullopt);
-    EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("20.000"));
-
-    Enviar(pty, ComChecksum(QuadroToledo(25000, false)));
+    Mandar(*l, ComChecksum(QuadroToledo(25000, false)));
     EXPECT_EQ(c.PesoAtual(), 25000);
-    // This indicator sends checksums: a frame without one is no reading either.
-    QList<double> oferecidos;
-    QObject::connect(&c, &TCapturaBalanca::leituraProcessada, [&] { oferecidos << c.Numero; });
-    Enviar(pty, QuadroToledo(26000, false) + ComChecksum(QuadroToledo(27000, true)), 2);
-    EXPECT_EQ(oferecidos, (QList<double>{0, 0}));
+    // A frame that lost its check byte is no reading either.
+    Mandar(*l, QuadroToledo(26000, false) + ComChecksum(QuadroToledo(27000, true)));
     EXPECT_EQ(c.lblPesoBruto()->text(), QStringLiteral("27.000"));
+    Mandar(*l, QuadroToledo(26000, false) + QuadroToledo(26000, false).left(1));
+    EXPECT_EQ(c.PesoAtual(), std::nullopt);
+    EXPECT_NE(c.lblPesoBruto()->text(), QStringLiteral("26.000"));
 }
 
-TEST_F(CapturaLink, PacingQueueNeverOutlivesAStableClear)
+TEST_P(CapturaLinha, ChecksumRequiredByTheStationFromTheFirstFrame)
 {
-    PseudoTerminal pty;
-    TParametrizacaoPeriferico p = Serial(pty.slave());
-    p.TempoEspera = 50;
-    Abrir(p);
-
-    // A burst: the truck's stable weight many times, then the scale empty and moving.
-    QByteArray rajada;
-    for (int i = 0; i < 20; ++i)
-        rajada += QuadroToledo(8000, false);
-    rajada += QuadroToledo(0, true);
-    ASSERT_TRUE(pty.write(rajada));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return processadas_ == 1; }, 5000));
-    EXPECT_EQ(c.Numero, 8000);
-    // The stable reading cleared what queued behind it: nothing else is processed...
-    EXPECT_EQ(c.LeiturasPendentes(), 0);
-    QTest::qWait(300);
-    EXPECT_EQ(processadas_, 1);
-    // ...and the next reading to arrive decides, in one pacing step.
-    Enviar(pty, QuadroToledo(0, true));
-    EXPECT_EQ(c.Numero, 0);
+    std::unique_ptr<Linha> l = AbrirLinha(0, true);
+    ASSERT_TRUE(l);
+    EXPECT_TRUE(c.Checksum().Reconhecido());
+    Mandar(*l, QuadroToledo(20000, false) + QuadroToledo(20000, false).left(1));
+    EXPECT_EQ(c.PesoAtual(), std::nullopt);
+    // The start already waiting, the rest of a frame without a check byte, then a frame with one.
+    Mandar(*l, QuadroToledo(20000, false).mid(1) + ComChecksum(QuadroToledo(21000, false)));
+    EXPECT_EQ(c.PesoAtual(), 21000);
+    // Required means for good: frames without check bytes never teach it otherwise.
+    for (int i = 0; i < 2 * TChecksumLinha::kQuadrosParaReconhecer; ++i)
+        Mandar(*l, QuadroToledo(22000, false) + QuadroToledo(22000, false).left(1));
     EXPECT_EQ(c.PesoAtual(), std::nullopt);
 }
+
+TEST_P(CapturaLinha, FastIndicatorWithPacingNeverLagsBeyondOnePeriod)
+{
+    // 50 frames a second, TempoEspera 100 ms: each frame carries its own number as its weight.
+    const int espera = 100;
+    std::unique_ptr<Linha> l = AbrirLinha(espera);
+    ASSERT_TRUE(l);
+    int enviado = 0;
+    int piorAtraso = 0;
+    int processadas = 0;
+    QObject::connect(&c, &TCapturaBalanca::leituraProcessada, [&] {
+        ++processadas;
+        const int mostrado = c.lblPesoBruto()->text().remove(u'.').toInt();
+        piorAtraso = qMax(piorAtraso, enviado - mostrado);
+    });
+    QTimer indicador;
+    indicador.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&indicador, &QTimer::timeout, [&] {
+        ++enviado;
+        l->Escrever(QuadroToledo(enviado, enviado > 100));
+    });
+    indicador.start(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return enviado >= 150; }, 10000));
+    indicador.stop();
+    // The truck left at frame 101: once the frames in flight are read, nothing is offered.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.LeiturasPendentes() == 0 && processadas > 0; }, 2000));
+    QTest::qWait(2 * espera);
+    EXPECT_EQ(c.PesoAtual(), std::nullopt);
+    EXPECT_EQ(c.lblPesoBruto()->text().remove(u'.').toInt(), enviado);
+    // Frames are dropped, never queued: what is shown is at most the frames of one period old
+    // (a queue would fall further behind with every frame: 5 in, 1 out per period).
+    EXPECT_LE(piorAtraso, espera / 20 + 3);
+    EXPECT_LT(processadas, enviado);
+}
+
+INSTANTIATE_TEST_SUITE_P(Linhas, CapturaLinha, ::testing::Values("serial", "tcp"),
+                         [](const auto& i) { return std::string(i.param); });
 
 TEST_F(CapturaLink, ItemDialogHandOverClearsFramerAndQueue)
 {

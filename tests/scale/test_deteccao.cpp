@@ -8,10 +8,13 @@
 #include "scale/portas.h"
 
 #include "support/testdb.h"
+#include "support/toledo.h"
 
 #include <QFile>
 #include <QFrame>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -107,14 +110,57 @@ TEST_F(Deteccao, FindsTheIndicatorOnALaterNameAndStoresIt)
     c.DefinirParametrizacao(p);
     c.ExibirFormularioPesagem(QVariant());
 
-    // COM2 does not exist: the opening warns, then detection finds COM5.
+    // COM2 does not exist: the opening warns, then detection finds COM5 while the screen runs.
     ASSERT_EQ(prompts_.records().size(), 1);
     EXPECT_EQ(prompts_.records()[0].text,
               QStringLiteral("Porta de Comunicação parametrizada \"COM2\" não existe ou está indisponível."));
+    EXPECT_TRUE(c.Detectando());
+    int tiques = 0;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&] { ++tiques; });
+    relogio.start(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.Detectando(); }, 10000));
+    EXPECT_GT(tiques, 5) << "the event loop ran while four silent names were probed";
     EXPECT_TRUE(c.Porta().Connected());
     EXPECT_EQ(c.Porta().Port, QStringLiteral("COM5"));
     EXPECT_EQ(PortaGravada(), QStringLiteral("COM5"));
     EXPECT_EQ(c.Parametrizacao().PortaComunicacao, QStringLiteral("COM2")); // memory unchanged
+}
+
+TEST_F(Deteccao, NothingAnswersWarnsOnceTheProbeIsOverAndTheFormStaysUsable)
+{
+    PseudoTerminal silencioso; // exists, opens, never sends
+    Ligar(2, silencioso);
+    QWidget form;
+    TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
+    TParametrizacaoPeriferico p = ToledoGenerico(QStringLiteral("0"));
+    const TParametrizacaoPeriferico deteccao = Configuracao();
+    p.balancaComunicacao = deteccao.balancaComunicacao;
+    p.PortaComunicacao = deteccao.PortaComunicacao;
+    p.detectar_porta_serial = deteccao.detectar_porta_serial;
+    p.id_parametro_balanca_item = deteccao.id_parametro_balanca_item;
+    c.DefinirParametrizacao(p);
+    c.ExibirFormularioPesagem(QVariant());
+    EXPECT_TRUE(prompts_.records().isEmpty());
+    EXPECT_TRUE(c.Detectando());
+    EXPECT_FALSE(c.Porta().Connected());
+    EXPECT_EQ(c.Estado(), EstadoBalanca::SemComunicacao);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.Detectando(); }, 15000));
+    ASSERT_EQ(prompts_.records().size(), 1);
+    EXPECT_EQ(prompts_.records()[0].text, MensagemBalancaNaoLocalizada());
+    EXPECT_EQ(PortaGravada(), QStringLiteral("COM2"));
+    // The configured port is tried again as after any loss: once it speaks, it is read.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        silencioso.write("\x02" "100012340000000\r");
+        QTest::qWait(50);
+        return c.PesoAtual() == 12340;
+    }, TCapturaBalanca::kReligarMaximoMs + 3000));
+    // Closing the form while a probe runs ends it: no late answer, no late warning.
+    c.ExibirFormularioPesagem(QVariant());
+    c.FecharFormulario();
+    EXPECT_FALSE(c.Detectando());
+    QTest::qWait(300);
+    EXPECT_EQ(prompts_.records().size(), 1);
 }
 
 TEST_F(Deteccao, CurrentPortAnsweringStoresNothing)

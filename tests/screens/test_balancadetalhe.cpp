@@ -304,8 +304,8 @@ TEST_F(Detalhe, ReversalRightOrderRuleAndBilledLists)
         sair();
     });
 
-    // With the reversal right: a dated tare is reversed; a gross weight later than the tare
-    // blocks the tare button.
+    // With the reversal right: a dated tare is reversed; a truck weighed loaded first gets its
+    // tare on the live scale after its gross weight (nothing is being reversed).
     categoria = 20;
     abrir(QStringLiteral("P"));
     prompts.clear();
@@ -324,8 +324,10 @@ TEST_F(Detalhe, ReversalRightOrderRuleAndBilledLists)
         PesoEstavelNaBalanca(f.Captura(), 9000);
         prompts.clear();
         f.SpeedButton2->click();
-        EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Atenção! Antes de estornar a Tara é necessário estornar o Peso Bruto")});
-        EXPECT_EQ(q.AsFloat(Tara), 0);
+        EXPECT_EQ(prompts.texts(), QStringList{});
+        EXPECT_EQ(q.AsFloat(Tara), 9000);
+        EXPECT_FALSE(q.IsNull(DataTara));
+        EXPECT_EQ(q.AsFloat(Liquido), 21000);
         sair();
     });
 }

@@ -19,7 +19,9 @@
 #include "support/test_forms_support.h"
 #include "support/testdb.h"
 #include "support/toledo.h"
+#include "weighing/detalherules.h"
 #include "weighing/maintable.h"
+#include "weighing/proveniencia.h"
 #include "weighing/savechecks.h"
 
 #include <QComboBox>
@@ -438,6 +440,144 @@ TEST_F(LocalEmbarque, ClosingByHandAndReopening)
               QStringLiteral("18000.000|2|t|t|t|t"));
     abrir(QStringLiteral("F"));
     EXPECT_TRUE(q.Locate(NumeroPesagem, 2));
+}
+
+// A user with the reversal right and without the typing right clears a wrong tare, partial or
+// final weight with its button, the scale moving or silent: nothing is read, the weight, its
+// date and the stage's location are cleared, and the reversal is what the trail records.
+TEST_F(LocalEmbarque, ReversalNeedsNoStableWeight)
+{
+    permissao(0, 1);
+    abrir(QStringLiteral("F"));
+    alterar(4, [&](TF_BalancaDetalheLocalEmbarque& f) {
+        socket->write(QuadroToledo(8800, true));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.Captura().Estado() == EstadoBalanca::EmMovimento; }, 5000));
+        ASSERT_EQ(f.Captura().PesoAtual(), std::nullopt);
+        f.SpeedButton1->click();  // final
+        EXPECT_EQ(q.AsFloat(PesoBruto), 0);
+        EXPECT_TRUE(q.IsNull(DataPesoBruto));
+        EXPECT_TRUE(q.IsNull(QStringLiteral("LOCAL_PESAGEM_FINAL")));
+        f.btnBrutoParcial->click();  // partial, enabled again now that the final is gone
+        EXPECT_TRUE(q.IsNull(PesoBrutoParcial));
+        EXPECT_TRUE(q.IsNull(DataPesoBrutoParcial));
+        EXPECT_TRUE(q.IsNull(QStringLiteral("LOCAL_PESAGEM_PARCIAL")));
+        f.SpeedButton2->click();  // tare
+        EXPECT_EQ(q.AsFloat(Tara), 0);
+        EXPECT_TRUE(q.IsNull(DataTara));
+        EXPECT_EQ(q.AsFloat(Liquido), 0);
+        EXPECT_TRUE(prompts.records().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+        QStringList trilha;
+        for (const RegistroOrigemPeso& r : f.OrigemPesos.Pendentes())
+            trilha << QStringLiteral("%1|%2|%3").arg(CodigoTipoPeso(r.tipo)).arg(r.estorno).arg(r.peso);
+        EXPECT_EQ(trilha, (QStringList{"BRUTO|1|30000", "BRUTO_PARCIAL|1|18000", "TARA|1|9000"}));
+        // With nothing left to reverse, the button reads again, and only a stable weight.
+        f.SpeedButton2->click();
+        EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral(
+                                       "Peso instável ou sem comunicação com a balança. Aguarde a estabilização.")});
+        pesar(9100);
+        prompts.clear();
+        f.SpeedButton2->click();
+        EXPECT_EQ(q.AsFloat(Tara), 9100);
+        EXPECT_TRUE(prompts.records().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+        sair();
+    });
+}
+
+// Closing by hand moves the partial reading to the final weight with its origin: a weight read
+// from the indicator stays one (never "PESO DIGITADO"), in the session that read it or in a
+// later one, and so does reopening.
+TEST_F(LocalEmbarque, ClosingByHandKeepsTheReadingsOrigin)
+{
+    int numero = 0;
+    ModalScript script([&](QWidget& w) {
+        ShowActive(w);
+        auto& f = *form;
+        if (!conexao())
+            return 0;
+        numero = f.DBText1->text().toInt();
+        f.DBEdit1->setFocus();
+        QTest::keyClicks(f.DBEdit1, QStringLiteral("fec-3333"));
+        QTest::keyClick(f.DBEdit1, Qt::Key_Tab);
+        pesar(9000);
+        f.SpeedButton2->click();
+        pesar(18000);
+        f.btnBrutoParcial->click();
+        escolher(f.cbmPesagem1, QStringLiteral("Tendal"));
+        f.btnFecharPesagem->click();
+        EXPECT_EQ(q.AsFloat(PesoBruto), 18000);
+        f.B_Grava->click();
+        EXPECT_FALSE(w.isVisible()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+        return 0;
+    });
+    form->NovoRegistro(q);
+    ASSERT_GT(numero, 1000);
+    const QString trilha = QStringLiteral(
+        "SELECT string_agg(concat_ws('|', tipo_peso, operacao, origem, peso::int, quadro IS NOT NULL), ',' "
+        "ORDER BY id_origem_peso) FROM zanto_pec.pesagem_origem_peso WHERE id_pesagem = %1");
+    EXPECT_EQ(db->value(trilha.arg(numero)).toString(),
+              QStringLiteral("TARA|LEITURA|INDICADOR|9000|t,BRUTO_PARCIAL|LEITURA|INDICADOR|18000|t,"
+                             "BRUTO|LEITURA|INDICADOR|18000|t"));
+    EXPECT_EQ(db->value(QStringLiteral("SELECT zanto_pec.peso_digitado(%1, 'BRUTO')").arg(numero)).toInt(), 0);
+
+    // A later session reopens it: the partial weight gets the stored reading's origin back.
+    abrir(QStringLiteral("F"));
+    prompts.clear();
+    alterar(numero, [&](TF_BalancaDetalheLocalEmbarque& f) {
+        EXPECT_EQ(f.btnFecharPesagem->text(), QStringLiteral("&Reabrir Pesagem"));
+        f.btnFecharPesagem->click();
+        EXPECT_EQ(q.AsFloat(PesoBrutoParcial), 18000);
+        f.B_Grava->click();
+        EXPECT_FALSE(f.isVisible()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    });
+    EXPECT_EQ(db->value(QStringLiteral("SELECT concat_ws('|', tipo_peso, origem, quadro IS NOT NULL) FROM "
+                                       "zanto_pec.pesagem_origem_peso WHERE id_pesagem = %1 "
+                                       "ORDER BY id_origem_peso DESC LIMIT 1").arg(numero))
+                  .toString(),
+              QStringLiteral("BRUTO_PARCIAL|INDICADOR|t"));
+    EXPECT_EQ(db->value(QStringLiteral("SELECT zanto_pec.peso_digitado(%1, 'BRUTO_PARCIAL')").arg(numero)).toInt(), 0);
+}
+
+// The tolerance check runs after the tare button, as in the detail form: a tare lighter than
+// the vehicle's registered one beyond the tolerance (0 % here: the company has no parameters)
+// asks for a justification.
+TEST_F(LocalEmbarque, TareButtonRunsTheTareToleranceCheck)
+{
+    db->exec(QStringLiteral("UPDATE zanto_pec.categoria_pesagem SET confere_faturamento = 1 WHERE id_categoria_pesagem = 30;"
+                            "UPDATE zanto.config_zanto SET utiliza_validacao_carga_exped = 1;"
+                            "INSERT INTO zanto_fro.equipamento (codigo_equipamento, numero_placa, tara_kg) "
+                            "VALUES (300, 'VAZ-0001', 9000)"));
+    abrir(QStringLiteral("P"));
+    alterar(3, [&](TF_BalancaDetalheLocalEmbarque& f) {
+        EXPECT_FALSE(f.JustificativaEditavel());
+        pesar(8549);
+        f.SpeedButton2->click();
+        EXPECT_EQ(q.AsFloat(Tara), 8549);
+        EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("A tara pesada está menor do que a permitida(%1), deve-se justificar!")
+                                                   .arg(detalhe::NumeroCurto(9000))})
+            << prompts.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(f.JustificativaEditavel());
+        EXPECT_EQ(q.AsFloat(QStringLiteral("DIFERENCA_TARA")), 451);
+        sair();
+    });
+}
+
+// Until it is first shown, the form's loaded weight counts a dispatched item without a weight
+// as 0: a loading list whose only item has no weight still adds its hooks.
+TEST_F(LocalEmbarque, LoadedWeightBeforeTheFirstShowingCountsAnItemWithoutWeightAsZero)
+{
+    db->exec(QStringLiteral(
+        "INSERT INTO zanto_ven.parametros (codigo_empresa, peso_medio_gancho, peso_medio_pallet) VALUES (1, 50, 20);"
+        "INSERT INTO zanto_ven.romaneio (sequencial_romaneio, id_pesagem, codigo_empresa, quantidade_gancho) "
+        "  VALUES (500, 5, 1, 10);"
+        "INSERT INTO zanto_ven.pedido (sequencial_pedido, sequencial_romaneio, codigo_empresa, expedido, situacao) "
+        "  VALUES (5001, 500, 1, 1, 'A');"
+        "INSERT INTO zanto_ven.item_pedido (sequencial_pedido, sequencial_item, quantidade_peso_bruto, expedido) VALUES (5001, 1, NULL, 1)"));
+    TF_BalancaDetalheLocalEmbarque novo;
+    Query& peso = *novo.Q_PesoRomaneio;
+    peso.SetParam(QStringLiteral("ID_PESAGEM"), 5);
+    peso.Open();
+    ASSERT_FALSE(peso.IsEmpty());
+    EXPECT_EQ(peso.AsFloat(QStringLiteral("PESO_TOTAL_EXPEDIDO")), 500);
 }
 
 TEST_F(LocalEmbarque, OpeningShowsTheTwoStageScreen)

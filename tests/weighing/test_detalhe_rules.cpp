@@ -40,19 +40,20 @@ TEST(DetalheCaptura, TareOrderRule)
     const QDateTime t2(QDate(2026, 1, 1), QTime(9, 0));
     struct Caso {
         QDateTime tara, bruto;
-        double pesoBruto;
+        double pesoBruto, pesoTara;
         bool bloqueia;
     };
     const Caso casos[] = {
-        {QDateTime(), t2, 30000, true},   // gross taken, no tare yet
-        {t1, t2, 30000, true},            // tare earlier than the gross
-        {t2, t1, 30000, false},           // tare later than the gross
-        {t1, t1, 30000, false},           // same moment: not earlier
-        {QDateTime(), QDateTime(), 30000, false},  // both empty
-        {QDateTime(), t2, 0, false},      // no gross weight
+        {QDateTime(), t2, 30000, 0, false},        // gross taken first, no tare yet: the tare may follow
+        {QDateTime(), t2, 30000, 9000, true},      // a typed tare without a date, the gross dated
+        {t1, t2, 30000, 9000, true},               // tare earlier than the gross
+        {t2, t1, 30000, 9000, false},              // tare later than the gross
+        {t1, t1, 30000, 9000, false},              // same moment: not earlier
+        {QDateTime(), QDateTime(), 30000, 9000, false},  // both empty
+        {QDateTime(), t2, 0, 9000, false},         // no gross weight
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(TaraBloqueadaPeloBruto(c.tara, c.bruto, c.pesoBruto), c.bloqueia)
+        EXPECT_EQ(TaraBloqueadaPeloBruto(c.tara, c.bruto, c.pesoBruto, c.pesoTara), c.bloqueia)
             << c.tara.toString().toStdString() << " / " << c.bruto.toString().toStdString();
 }
 

@@ -9,6 +9,7 @@
 // `cenario` (tcp-cru, tcp, pty-cru, pty) runs one path alone: memory freed by an earlier path
 // stays resident and would hide a later path's growth, so memory is compared across fresh
 // processes (the parade of all four in one process still compares the stalls).
+#include "monitorlaco.h"
 #include "framework/forms/prompt.h"
 #include "scale/capturabalanca.h"
 #include "support/porta.h"
@@ -53,38 +54,6 @@ bool EsperarAte(const std::function<bool()>& pronto, int ms)
     return true;
 }
 
-// The longest delay of a 1 ms tick of the event loop while it runs.
-class Monitor {
-public:
-    Monitor()
-    {
-        tique_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&tique_, &QTimer::timeout, [this] {
-            const qint64 agora = relogio_.nsecsElapsed();
-            pior_ = std::max(pior_, agora - ultimo_ - 1'000'000);
-            ultimo_ = agora;
-        });
-    }
-    void Iniciar()
-    {
-        pior_ = 0;
-        relogio_.start();
-        ultimo_ = relogio_.nsecsElapsed();
-        tique_.start(1);
-    }
-    double Parar()
-    {
-        tique_.stop();
-        pior_ = std::max(pior_, relogio_.nsecsElapsed() - ultimo_ - 1'000'000);
-        return double(std::max<qint64>(0, pior_)) / 1e6;
-    }
-
-private:
-    QTimer tique_;
-    QElapsedTimer relogio_;
-    qint64 ultimo_ = 0;
-    qint64 pior_ = 0;
-};
 
 // Resident and peak resident size of this process, kB.
 qint64 StatusKb(const char* campo)
@@ -150,7 +119,7 @@ Medida Medir(int fd, int megas, const std::function<bool()>& pronto)
     Medida m;
     const qint64 antes = StatusKb("VmRSS:");
     ZerarPico();
-    Monitor monitor;
+    MonitorLaco monitor;
     monitor.Iniciar();
     std::thread escritor([fd, megas] { Inundar(fd, megas); });
     const bool ok = EsperarAte(pronto, 600'000);

@@ -15,6 +15,7 @@
 //   bench_scale_stall [vezes=9]
 //   BALANCAO_BENCH_DB=balancao_bench_detalhe (and PGHOST, PGPORT, PGUSER) for abrir-formulario
 #include "benchlista.h"
+#include "monitorlaco.h"
 #include "framework/db/connection.h"
 #include "framework/db/query.h"
 #include "framework/forms/modal.h"
@@ -69,39 +70,6 @@ void Esperar(int ms)
     EsperarAte([] { return false; }, ms);
 }
 
-// While running, the longest delay of a 1 ms tick of the event loop.
-class Monitor {
-public:
-    Monitor()
-    {
-        tique_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&tique_, &QTimer::timeout, [this] {
-            const qint64 agora = relogio_.nsecsElapsed();
-            pior_ = std::max(pior_, agora - ultimo_ - 1'000'000);
-            ultimo_ = agora;
-        });
-    }
-    void Iniciar()
-    {
-        pior_ = 0;
-        relogio_.start();
-        ultimo_ = relogio_.nsecsElapsed();
-        tique_.start(1);
-    }
-    double Parar()
-    {
-        tique_.stop();
-        // A stall still under way when the monitor stops counts up to now.
-        pior_ = std::max(pior_, relogio_.nsecsElapsed() - ultimo_ - 1'000'000);
-        return double(std::max<qint64>(0, pior_)) / 1e6;
-    }
-
-private:
-    QTimer tique_;
-    QElapsedTimer relogio_;
-    qint64 ultimo_ = 0;
-    qint64 pior_ = 0;
-};
 
 // A loopback port nobody listens on once this returns.
 quint16 PortaLivre()
@@ -117,7 +85,7 @@ double AbrirDesligado()
     QWidget form;
     TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
     c.DefinirParametrizacao(Tcp(PortaLivre()));
-    Monitor m;
+    MonitorLaco m;
     m.Iniciar();
     QTimer::singleShot(5, [&] { c.ExibirFormularioPesagem(QVariant()); });
     Esperar(3000);
@@ -147,7 +115,7 @@ double QuedaReligacao()
     if (!EsperarAte([&] { return c.PesoAtual().has_value(); }, 5000))
         return -1;
 
-    Monitor m;
+    MonitorLaco m;
     m.Iniciar();
     indicador.reset(); // the link drops
     Esperar(2000);
@@ -197,7 +165,7 @@ std::function<double()> AbrirFormulario()
             return -1;
         double pior = -1;
         ModalScript script([&](QWidget& janela) {
-            Monitor m;
+            MonitorLaco m;
             m.Iniciar();
             QTimer::singleShot(5, [&] { janela.show(); }); // the opening runs here
             Esperar(1500);
@@ -252,7 +220,7 @@ double Deteccao(PromptScript& caixas)
     TCapturaBalanca c(TCapturaBalanca::Formulario::Pesagem, &form);
     c.DefinirParametrizacao(ComDeteccao());
     const qsizetype antes = caixas.records().size();
-    Monitor m;
+    MonitorLaco m;
     m.Iniciar();
     QTimer::singleShot(5, [&] { c.ExibirFormularioPesagem(QVariant()); });
     const bool fim = EsperarAte([&] { return caixas.records().size() > antes; }, 20000);
@@ -266,7 +234,7 @@ double DeteccaoBloqueante()
     PortasSilenciosas portas;
     ComPort porta;
     porta.Port = QStringLiteral("COM1");
-    Monitor m;
+    MonitorLaco m;
     m.Iniciar();
     QTimer::singleShot(5, [&] { DetectarPortaSerial(ComDeteccao(), porta); });
     Esperar(100);

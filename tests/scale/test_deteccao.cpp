@@ -117,10 +117,12 @@ TEST_F(Deteccao, FindsTheIndicatorOnALaterNameAndStoresIt)
     EXPECT_TRUE(c.Detectando());
     int tiques = 0;
     QTimer relogio;
-    QObject::connect(&relogio, &QTimer::timeout, [&] { ++tiques; });
+    // Ticks that find the probe still under way: a probe on the screen's thread would finish
+    // inside one event, before any tick could see it running.
+    QObject::connect(&relogio, &QTimer::timeout, [&] { tiques += c.Detectando() ? 1 : 0; });
     relogio.start(5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !c.Detectando(); }, 10000));
-    EXPECT_GT(tiques, 5) << "the event loop ran while four silent names were probed";
+    EXPECT_GT(tiques, 0) << "the event loop ran while four silent names were probed";
     EXPECT_TRUE(c.Porta().Connected());
     EXPECT_EQ(c.Porta().Port, QStringLiteral("COM5"));
     EXPECT_EQ(PortaGravada(), QStringLiteral("COM5"));

@@ -514,9 +514,10 @@ TEST_F(LocalEmbarque, ClosingByHandKeepsTheReadingsOrigin)
     const QString trilha = QStringLiteral(
         "SELECT string_agg(concat_ws('|', tipo_peso, operacao, origem, peso::int, quadro IS NOT NULL), ',' "
         "ORDER BY id_origem_peso) FROM zanto_pec.pesagem_origem_peso WHERE id_pesagem = %1");
-    EXPECT_EQ(db->value(trilha.arg(numero)).toString(),
-              QStringLiteral("TARA|LEITURA|INDICADOR|9000|t,BRUTO_PARCIAL|LEITURA|INDICADOR|18000|t,"
-                             "BRUTO|LEITURA|INDICADOR|18000|t"));
+    // The server writes the trail of what the save changed: the partial stage, read and moved
+    // within this one save, ends empty, and the final weight carries the reading's origin.
+    EXPECT_EQ(db->value(trilha.arg(numero)).toString().toStdString(),
+              "TARA|LEITURA|INDICADOR|9000|t,BRUTO|LEITURA|INDICADOR|18000|t");
     EXPECT_EQ(db->value(QStringLiteral("SELECT zanto_pec.peso_digitado(%1, 'BRUTO')").arg(numero)).toInt(), 0);
 
     // A later session reopens it: the partial weight gets the stored reading's origin back.

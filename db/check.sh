@@ -6,7 +6,9 @@
 #     change the permission tables, and sees only its own session's rows;
 #   - with --demo: the demo's operador is refused every write the module does not make and
 #     cannot change what the server derives (check/operador.sql), while the module's own writes
-#     work; the supervisor releases weighings and items through the routines (check/supervisor.sql).
+#     work; the supervisor releases weighings and items through the routines (check/supervisor.sql);
+#     a login of company 2 only reaches nothing of company 1 (check/empresa2.sql). Each login
+#     works as zanto_user, as the module's session does.
 # Usage: eval "$(scripts/testdb start)"; db/check.sh [--demo]
 # Connects as $PGUSER (default postgres, a superuser) to $PGHOST/$PGPORT. Creates and drops
 # a scratch database and two login roles of its own.
@@ -18,8 +20,10 @@ SUPER="${PGUSER:-postgres}"
 DB="zanto_check_$$"
 ROLE_A="zanto_check_a_$$"
 ROLE_B="zanto_check_b_$$"
+ROLE_2="zanto_check_empresa2_$$"
 PASS_A="$(head -c 18 /dev/urandom | base64 | tr -dc 'a-z0-9')"
 PASS_B="$(head -c 18 /dev/urandom | base64 | tr -dc 'a-z0-9')"
+PASS_2="$(head -c 18 /dev/urandom | base64 | tr -dc 'a-z0-9')"
 WORK="$(mktemp -d)"
 
 su_psql() { psql -X -q -v ON_ERROR_STOP=1 -U "$SUPER" "$@"; }
@@ -28,7 +32,7 @@ as_b() { PGPASSWORD="$PASS_B" psql -X -q -v ON_ERROR_STOP=1 -U "$ROLE_B" -d "$DB
 
 cleanup() {
   su_psql -d postgres -c "DROP DATABASE IF EXISTS $DB WITH (FORCE)" >/dev/null 2>&1 || true
-  su_psql -d postgres -c "DROP ROLE IF EXISTS $ROLE_A" -c "DROP ROLE IF EXISTS $ROLE_B" >/dev/null 2>&1 || true
+  su_psql -d postgres -c "DROP ROLE IF EXISTS $ROLE_A" -c "DROP ROLE IF EXISTS $ROLE_B" -c "DROP ROLE IF EXISTS $ROLE_2" >/dev/null 2>&1 || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -127,17 +131,51 @@ if [ "$DEMO" = "--demo" ]; then
     -c "INSERT INTO zanto_pcp.parametro_balanca (codigo_empresa, estacao) VALUES (9003, 'OUTRA-ST')" \
     -c "INSERT INTO zanto_pcp.parametro_balanca_item (id_parametro_balanca, padrao, porta)
         SELECT id_parametro_balanca, 1, 'COM1' FROM zanto_pcp.parametro_balanca WHERE estacao = 'OUTRA-ST'" \
-    -c "INSERT INTO zanto.permissao_tela (usuario, no_insert, no_update, no_delete) VALUES ('operador', 0, 0, 1)" >/dev/null
-  OUTRA_BALANCA="$(su_psql -d "$DB" -At -c "SELECT i.id_parametro_balanca_item FROM zanto_pcp.parametro_balanca_item i
-                    JOIN zanto_pcp.parametro_balanca p USING (id_parametro_balanca) WHERE p.estacao = 'OUTRA-ST'")"
+    -c "INSERT INTO zanto.permissao_tela (usuario, no_insert, no_update, no_delete) VALUES ('operador', 0, 0, 1)" \
+    -c "UPDATE zanto_pec.categoria_pesagem_usuario SET permite_estornar_peso_balancao = 0
+        WHERE usuario = 'operador' AND id_categoria_pesagem = 5" >/dev/null
+  # Two more stations of company 1.
+  for st in 2 3; do
+    su_psql -d "$DB" -c "INSERT INTO zanto_pcp.parametro_balanca (codigo_empresa, estacao) VALUES (1, 'ESTACAO-$st')" \
+      -c "INSERT INTO zanto_pcp.parametro_balanca_item (id_parametro_balanca, padrao, porta)
+          SELECT id_parametro_balanca, 1, 'COM$st' FROM zanto_pcp.parametro_balanca WHERE estacao = 'ESTACAO-$st'" >/dev/null
+  done
+  balanca() {
+    su_psql -d "$DB" -At -c "SELECT i.id_parametro_balanca_item FROM zanto_pcp.parametro_balanca_item i
+      JOIN zanto_pcp.parametro_balanca p USING (id_parametro_balanca) WHERE p.estacao = '$1' AND p.codigo_empresa = $2"
+  }
+  # ESTACAO-2 is at work: the supervisor's session declared it and lives through the check.
+  PGPASSWORD=supervisor psql -X -q -U supervisor -d "$DB" \
+    -c "SELECT pkg_parametro_balanca_item.declarar_estacao('ESTACAO-2')" -c "SELECT pg_sleep(120)" >/dev/null 2>&1 &
+  ESTACAO_2_PID=$!
+  for _ in $(seq 100); do
+    [ "$(su_psql -d "$DB" -At -c "SELECT count(*) FROM zanto_pcp.estacao_sessao WHERE estacao = 'ESTACAO-2'")" = 1 ] && break
+    sleep 0.1
+  done
   if ! PGPASSWORD=operador psql -X -q -v ON_ERROR_STOP=1 -U operador -d "$DB" -v outra_empresa=9003 \
-       -v outra_balanca="$OUTRA_BALANCA" -f "$DB_DIR/check/operador.sql" >/dev/null 2>"$WORK/operador.err"; then
+       -v outra_balanca="$(balanca OUTRA-ST 9003)" -v balanca_demo="$(balanca DEMO-BALANCA 1)" \
+       -v balanca_demo_2="$(balanca DEMO-BALANCA 2)" -v balanca_estacao_2="$(balanca ESTACAO-2 1)" \
+       -v balanca_estacao_3="$(balanca ESTACAO-3 1)" \
+       -f "$DB_DIR/check/operador.sql" >/dev/null 2>"$WORK/operador.err"; then
+    kill "$ESTACAO_2_PID" 2>/dev/null || true
     cat "$WORK/operador.err"; echo "FAILED: check/operador.sql"; exit 1
   fi
-  su_psql -d "$DB" -c "DELETE FROM zanto.permissao_tela WHERE usuario = 'operador'" >/dev/null
+  su_psql -d "$DB" -c "SELECT pg_terminate_backend(pid) FROM zanto_pcp.estacao_sessao WHERE estacao = 'ESTACAO-2'" >/dev/null
+  wait "$ESTACAO_2_PID" 2>/dev/null || true
+  su_psql -d "$DB" -c "DELETE FROM zanto.permissao_tela WHERE usuario = 'operador'" \
+    -c "UPDATE zanto_pec.categoria_pesagem_usuario SET permite_estornar_peso_balancao = 1 WHERE usuario = 'operador'" >/dev/null
   sed -n 's/^.*NOTICE:  /   /p' "$WORK/operador.err"
   step "supervisor: release and mail settings through the routines"
   PGPASSWORD=supervisor psql -X -q -v ON_ERROR_STOP=1 -U supervisor -d "$DB" -f "$DB_DIR/check/supervisor.sql" >/dev/null
+  step "a login of company 2 only: company 1 refused"
+  su_psql -d "$DB" -c "CREATE ROLE $ROLE_2 LOGIN PASSWORD '$PASS_2' IN ROLE zanto_user" \
+    -c "INSERT INTO zanto.usuario_empresa (usuario, codigo_empresa) VALUES ('$ROLE_2', 2)" >/dev/null
+  if ! PGPASSWORD="$PASS_2" psql -X -q -v ON_ERROR_STOP=1 -U "$ROLE_2" -d "$DB" \
+       -v balanca_1="$(balanca DEMO-BALANCA 1)" -v balanca_2="$(balanca DEMO-BALANCA 2)" \
+       -f "$DB_DIR/check/empresa2.sql" >/dev/null 2>"$WORK/empresa2.err"; then
+    cat "$WORK/empresa2.err"; echo "FAILED: check/empresa2.sql"; exit 1
+  fi
+  sed -n 's/^.*NOTICE:  /   /p' "$WORK/empresa2.err"
 fi
 
 echo "db/check.sh: all checks passed"

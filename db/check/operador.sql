@@ -1,10 +1,15 @@
 -- Run as the demo's operador: every write the module does not make is refused by the server.
---   psql -U operador -v outra_empresa=N -f db/check/operador.sql
--- outra_empresa is a company the operator has no right to (db/check.sh creates one). Each
+--   psql -U operador -v outra_empresa=N -v outra_balanca=N -v balanca_demo=N -v balanca_demo_2=N \
+--        -v balanca_estacao_2=N -v balanca_estacao_3=N -f db/check/operador.sql
+-- outra_empresa is a company the operator has no right to, outra_balanca a scale of a station of
+-- that company; balanca_demo and balanca_demo_2 are the scales of DEMO-BALANCA in companies 1 and
+-- 2; ESTACAO-2 and ESTACAO-3 are two more stations of company 1, ESTACAO-2 held by another live
+-- session (db/check.sh makes them). The operator of category 5 may not reverse weights. Each
 -- refusal is printed (NOTICE) with the server's reason; a write that goes through stops the
--- script. Everything is rolled back.
+-- script. Everything is rolled back; the session works as the module's does, as zanto_user.
 \set ON_ERROR_STOP 1
 BEGIN;
+SET ROLE zanto_user;
 CREATE FUNCTION pg_temp.afirma(p_ok boolean, p_texto text) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
@@ -23,7 +28,23 @@ BEGIN
   RAISE EXCEPTION 'check failed: % was accepted', p_texto;
 END $$;
 
-SELECT pg_temp.afirma(session_user = 'operador', 'connected as operador');
+-- Like pg_temp.recusado, and the server's reason is the one expected (a LIKE pattern).
+CREATE FUNCTION pg_temp.recusado_por(p_texto text, p_sql text, p_motivo text) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+  BEGIN
+    EXECUTE p_sql;
+  EXCEPTION WHEN OTHERS THEN
+    IF SQLERRM NOT LIKE p_motivo THEN
+      RAISE EXCEPTION 'check failed: % refused for another reason: %', p_texto, SQLERRM;
+    END IF;
+    RAISE NOTICE 'recusado: % -> % (%)', p_texto, SQLERRM, SQLSTATE;
+    RETURN;
+  END;
+  RAISE EXCEPTION 'check failed: % was accepted', p_texto;
+END $$;
+
+SELECT pg_temp.afirma(session_user = 'operador' AND current_user = 'zanto_user', 'connected as operador, as zanto_user');
 SELECT pg_temp.afirma(zanto_rh.usuario_libera_divergencia() = 0, 'operador may not release');
 SELECT pg_temp.afirma(zanto.permissao_empresa(:outra_empresa) = 0, 'the other company is not the operator''s');
 
@@ -106,6 +127,18 @@ SELECT pg_temp.recusado('declarar uma leitura com data de outro ano',
   $$WITH d AS (INSERT INTO zanto_pec.pesagem_leitura_declarada (id_pesagem, tipo_peso, operacao, origem, peso, estacao)
                VALUES (4, 'BRUTO', 'LEITURA', 'INDICADOR', 33000, 'DEMO-BALANCA') RETURNING 1)
     UPDATE zanto_pec.pesagem SET peso_bruto = 33000, data_peso_bruto = '2020-01-01' WHERE id_pesagem = 4$$);
+-- Reversing a weight already taken, or reading it again, needs the reversal right (which this
+-- run's operador lacks in category 5), even when the reading is declared.
+SELECT pg_temp.recusado_por('estornar o peso bruto sem permissão de estorno', $sql$DO $$ BEGIN
+    INSERT INTO zanto_pec.pesagem_leitura_declarada (id_pesagem, tipo_peso, operacao, origem, peso, estacao)
+    VALUES (18, 'BRUTO', 'ESTORNO', NULL, 0, 'DEMO-BALANCA');
+    UPDATE zanto_pec.pesagem SET peso_bruto = 0, data_peso_bruto = NULL WHERE id_pesagem = 18;
+  END $$$sql$, 'Atenção! Operação não permitida, usuário sem permissão de estorno na Categoria de Pesagem 5-%');
+SELECT pg_temp.recusado_por('ler de novo a tara sem permissão de estorno', $sql$DO $$ BEGIN
+    INSERT INTO zanto_pec.pesagem_leitura_declarada (id_pesagem, tipo_peso, operacao, origem, peso, estacao, data_leitura)
+    VALUES (18, 'TARA', 'LEITURA', 'ARQUIVO', 14000, 'DEMO-BALANCA', CAST(clock_timestamp() AS timestamp(3)));
+    UPDATE zanto_pec.pesagem SET tara = 14000, data_tara = CAST(clock_timestamp() AS timestamp(0)) WHERE id_pesagem = 18;
+  END $$$sql$, 'Atenção! Operação não permitida, usuário sem permissão de estorno na Categoria de Pesagem 5-%');
 UPDATE zanto_pec.pesagem SET usuario = NULL WHERE id_pesagem = 2;
 SELECT pg_temp.afirma((SELECT usuario FROM zanto_pec.pesagem WHERE id_pesagem = 2) IS NOT NULL, 'the user is never emptied');
 
@@ -135,8 +168,33 @@ SELECT pg_temp.recusado('travar a tabela dos itens', $$LOCK TABLE zanto_pec.pesa
 SELECT pg_temp.recusado('aviso de tara em nome do supervisor',
   $$INSERT INTO zanto.notificacao (id_notificacao, id_processo_notificacao, data_criacao, usuario_criacao, tipo, enviado)
     VALUES (nextval('zanto.sq_notificacao'), 5, current_date, 'supervisor', 'E', 0)$$);
-SELECT pg_temp.recusado('porta serial da balança de outra estação',
-  format($$CALL pkg_parametro_balanca_item.setar_porta_serial_balanca(%s, '/dev/ttyS9')$$, :outra_balanca));
+-- A station's serial port: only on the session that declared that station at log-in.
+SELECT pg_temp.recusado_por('porta serial sem estação declarada',
+  format($$CALL pkg_parametro_balanca_item.setar_porta_serial_balanca(%s, '/dev/ttyS9')$$, :balanca_demo),
+  '%não é a estação desta sessão%');
+SELECT pg_temp.recusado_por('declarar a estação de outra sessão viva',
+  $$SELECT pkg_parametro_balanca_item.declarar_estacao('ESTACAO-2')$$, '%já está conectada por outra sessão%');
+SELECT pg_temp.afirma(NOT pkg_parametro_balanca_item.declarar_estacao('OUTRA-ST'),
+                      'a station of another company is nothing to declare');
+SELECT pg_temp.afirma(pkg_parametro_balanca_item.declarar_estacao('DEMO-BALANCA'), 'the own station declared');
+SELECT pg_temp.afirma(pkg_parametro_balanca_item.declarar_estacao('DEMO-BALANCA'), 'declared again, the same');
+SELECT pg_temp.recusado_por('declarar uma segunda estação na mesma sessão',
+  $$SELECT pkg_parametro_balanca_item.declarar_estacao('ESTACAO-3')$$, '%já está conectada como a estação DEMO-BALANCA%');
+SELECT pg_temp.recusado_por('porta serial da balança de outra estação',
+  format($$CALL pkg_parametro_balanca_item.setar_porta_serial_balanca(%s, '/dev/ttyS9')$$, :balanca_estacao_2),
+  '%não é a estação desta sessão%');
+SELECT pg_temp.recusado_por('porta serial da balança de uma estação livre',
+  format($$CALL pkg_parametro_balanca_item.setar_porta_serial_balanca(%s, '/dev/ttyS9')$$, :balanca_estacao_3),
+  '%não é a estação desta sessão%');
+SELECT pg_temp.recusado_por('porta serial da balança de outra empresa',
+  format($$CALL pkg_parametro_balanca_item.setar_porta_serial_balanca(%s, '/dev/ttyS9')$$, :outra_balanca),
+  '%não cadastrada%');
+SELECT pg_temp.recusado('alterar a estação de outra sessão', $$UPDATE zanto_pcp.estacao_sessao SET pid = pg_backend_pid()$$);
+CALL pkg_parametro_balanca_item.setar_porta_serial_balanca(:balanca_demo, ' /dev/ttyUSB0 ');
+CALL pkg_parametro_balanca_item.setar_porta_serial_balanca(:balanca_demo_2, '/dev/ttyUSB1');
+SELECT pg_temp.afirma((SELECT string_agg(porta, ',' ORDER BY id_parametro_balanca_item) FROM zanto_pcp.parametro_balanca_item
+                        WHERE id_parametro_balanca_item IN (:balanca_demo, :balanca_demo_2, :balanca_estacao_2, :balanca_estacao_3))
+                      = '/dev/ttyUSB0,/dev/ttyUSB1,COM2,COM3', 'the own station''s ports stored in both companies, no other');
 SELECT pg_temp.afirma((SELECT count(*) FROM zanto_ven.romaneio WHERE codigo_empresa = :outra_empresa) = 0
                       AND (SELECT count(*) FROM zanto_ven.pedido WHERE codigo_empresa = :outra_empresa) = 0
                       AND (SELECT count(*) FROM zanto_ven.item_pedido WHERE sequencial_pedido = 900311) = 0,
@@ -210,6 +268,22 @@ SELECT pg_temp.afirma((SELECT string_agg(concat_ws(':', tipo_peso, operacao, ori
                       = 'BRUTO_PARCIAL:LEITURA:INDICADOR:24000:02240000,BRUTO:LEITURA:INDICADOR:24000:02240000,'
                         'BRUTO_PARCIAL:ESTORNO:24000,BRUTO:ESTORNO:24000,BRUTO_PARCIAL:LEITURA:INDICADOR:24000:02240000',
                       'closing and reopening a two-stage weighing keep the reading''s origin');
+-- The net weight is the server's: gross (final, else partial) minus tare, whatever is written.
+SELECT pg_temp.afirma((SELECT peso_liquido FROM zanto_pec.pesagem WHERE id_pesagem = 13) = 24000 - 17100,
+                      'a two-stage weighing between stages nets its partial weight');
+UPDATE zanto_pec.pesagem SET peso_liquido = 99999, observacao = 'líquido forjado' WHERE id_pesagem = 3;
+SELECT pg_temp.afirma(peso_liquido = peso_bruto - tara AND peso_liquido = 28090, 'a forged net weight is not stored')
+  FROM zanto_pec.pesagem WHERE id_pesagem = 3;
+INSERT INTO zanto_pec.pesagem (id_pesagem, placa, id_categoria_pesagem, data_criacao, codigo_empresa, usuario, peso_liquido)
+VALUES (nextval('zanto_pec.sq_pesagem'), 'LIQ 0001', 5, current_date, 1, session_user, 5000);
+SELECT pg_temp.afirma(peso_liquido = 0, 'nor on a new weighing') FROM zanto_pec.pesagem WHERE placa = 'LIQ 0001';
+-- With the reversal right (category 1) a declared reversal goes through, and leaves its trail.
+INSERT INTO zanto_pec.pesagem_leitura_declarada (id_pesagem, tipo_peso, operacao, origem, peso, estacao)
+VALUES (4, 'TARA', 'ESTORNO', NULL, 0, 'DEMO-BALANCA');
+UPDATE zanto_pec.pesagem SET tara = 0, data_tara = NULL, peso_liquido = -9010 WHERE id_pesagem = 4;
+SELECT pg_temp.afirma(tara = 0 AND peso_liquido = 0, 'the tare reversed') FROM zanto_pec.pesagem WHERE id_pesagem = 4;
+SELECT pg_temp.afirma((SELECT operacao FROM zanto_pec.pesagem_origem_peso WHERE id_pesagem = 4
+                        ORDER BY id_origem_peso DESC LIMIT 1) = 'ESTORNO', 'the reversal''s trail');
 -- A new gross weight of weighing 2 (read from the scale): the server computes its divergence.
 INSERT INTO zanto_pec.pesagem_leitura_declarada (id_pesagem, tipo_peso, operacao, origem, peso, estacao, quadro,
                                                  estavel_ms, data_leitura)

@@ -67,6 +67,8 @@ BEGIN
   SELECT i.id_parametro_balanca_item INTO v_item
     FROM zanto_pcp.parametro_balanca_item i JOIN zanto_pcp.parametro_balanca p USING (id_parametro_balanca)
    WHERE p.estacao = 'CHECK-ST';
+  -- the station's own session, declared at log-in
+  PERFORM pg_temp.afirma(pkg_parametro_balanca_item.declarar_estacao('CHECK-ST'), 'the station declared');
   CALL pkg_parametro_balanca_item.setar_porta_serial_balanca(v_item, 'COM3');
 END $$;
 SELECT pg_temp.afirma(i.porta = 'COM3', 'detected port stored by an operator')

@@ -1,7 +1,9 @@
 -- Run as the demo's supervisor (allowed to release): the release and the mail settings go
--- through their routines, in the supervisor's own name. Everything is rolled back.
+-- through their routines, in the supervisor's own name. Everything is rolled back; the session
+-- works as the module's does, as zanto_user.
 \set ON_ERROR_STOP 1
 BEGIN;
+SET ROLE zanto_user;
 CREATE FUNCTION pg_temp.afirma(p_ok boolean, p_texto text) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN

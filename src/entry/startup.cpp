@@ -9,6 +9,7 @@
 #include "screens/balanca.h"
 #include "session/datamodule.h"
 #include "session/errordialog.h"
+#include "session/estacaosessao.h"
 #include "session/utils.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ void DBSyncWith(const QSqlDatabase& host)
     db.Unbind();
     db.Params() = parameters.isEmpty() ? QStringList() : parameters.split(QLatin1Char('\n'));
     db.Bind(host);
+    DeclararEstacao(db);
     TDataModule_Library::Instance().siLangDispatcher_Main.SetActiveLanguage(
         LanguageFromParameter(db.Param(QStringLiteral("LANGUAGE"))));
 }

@@ -2,6 +2,7 @@
 
 #include "framework/db/query.h"
 #include "framework/report/reportdefault.h"
+#include "session/estacaosessao.h"
 #include "session/utils.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ TDataModule_Library::TDataModule_Library(const QString& hostFolder, QObject* par
     TF_Relatorio_Default5::DefaultLogoSource() = [] { return LogotipoEmpresa(); };
     Database1.AfterConnect = [this](SharedConnection& connection) { Database1AfterConnect(connection); };
     // A host session reopened after it was lost has none of the host's set-up: the national
-    // settings and the company come back as at a connection of the module's own.
+    // settings, the company and the station come back as at a connection of the module's own.
     Database1.AfterReconnect = [](SharedConnection& connection) {
         Query setUp(connection);
         setUp.SetSQL(QStringLiteral("CALL zanto.set_nls_parameters()"));
@@ -34,6 +35,7 @@ TDataModule_Library::TDataModule_Library(const QString& hostFolder, QObject* par
         setUp.SetParam(QStringLiteral("empresa"),
                        CompanyFromParameter(connection.Param(QStringLiteral("DEFAULT COMPANY"))));
         setUp.ExecSQL();
+        DeclararEstacao(connection);
     };
     DataModuleCreate(hostFolder);
 }
@@ -95,6 +97,7 @@ void TDataModule_Library::Database1AfterConnect(SharedConnection& connection)
     setUp.SetSQL(QStringLiteral("CALL pkg_zanto.set_empresa(:empresa)"));
     setUp.SetParam(QStringLiteral("empresa"), CompanyFromParameter(connection.Param(QStringLiteral("DEFAULT COMPANY"))));
     setUp.ExecSQL();
+    DeclararEstacao(connection);
 }
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa)

@@ -132,7 +132,8 @@ CREATE OR REPLACE TRIGGER tg_pesagem_aberta
 -- child lists counted under it, the dispatched items of dispatched orders plus hooks and
 -- pallets at the company's average weights), outside the company's limits or, when a truck of
 -- the lists has a fleet type with both limits above 0, that type's. The divergence is the
--- difference when outside the limits, else 0; null when nothing is dispatched yet.
+-- difference when outside the limits, else 0; null when nothing is dispatched yet, and for a
+-- weighing of a company the login may not use.
 CREATE OR REPLACE FUNCTION pkg_pesagem.diferenca_romaneio(p_id_pesagem numeric)
 RETURNS numeric
 LANGUAGE sql STABLE
@@ -174,6 +175,7 @@ AS $$
       FROM zanto_pec.pesagem p
       LEFT JOIN zanto_ven.parametros pv ON pv.codigo_empresa = p.codigo_empresa
      WHERE p.id_pesagem = CAST(p_id_pesagem AS integer)
+       AND zanto.permissao_empresa(p.codigo_empresa) = 1
        AND EXISTS (SELECT 1 FROM listas))
   SELECT CASE WHEN c.diferenca > c.maior OR c.diferenca < -c.menor THEN c.diferenca ELSE 0 END
     FROM conta c

@@ -8,7 +8,9 @@
 -- only for the weight it describes (its last declaration of that kind carries the weight the
 -- row now holds, or a reversal when it now holds 0). A change nobody declared is recorded as
 -- typed, and typing needs the typing right of the weighing's category
--- (permite_alterar_peso_balancao; check-weighings the check-weighing right), checked here.
+-- (permite_alterar_peso_balancao; check-weighings the check-weighing right), checked here;
+-- a reading that reverses or replaces a gross, partial or tare weight already taken needs the
+-- reversal right (permite_estornar_peso_balancao).
 -- Moving the partial weight of a two-stage weighing to its final stage (manual closing) and
 -- back (reopening) keeps the origin the server recorded for it.
 -- Superusers load data as it comes: what they declare is written, nothing else is asked.
@@ -48,6 +50,20 @@ SET search_path = pg_catalog, pg_temp
 AS $$
   SELECT COALESCE((SELECT CASE WHEN p_tipo_peso LIKE 'CONFERENCIA%' THEN u.permite_conferir_pesagem
                                ELSE u.permite_alterar_peso_balancao END = 1
+                     FROM zanto_pec.categoria_pesagem_usuario u
+                    WHERE u.id_categoria_pesagem = p_id_categoria
+                      AND u.usuario = session_user), false)
+$$;
+
+-- True when the session's login may reverse or read again a weight already taken in the
+-- category (permite_estornar_peso_balancao).
+CREATE OR REPLACE FUNCTION zanto_pec.usuario_estorna_peso(p_id_categoria integer)
+RETURNS boolean
+LANGUAGE sql STABLE
+SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
+AS $$
+  SELECT COALESCE((SELECT u.permite_estornar_peso_balancao = 1
                      FROM zanto_pec.categoria_pesagem_usuario u
                     WHERE u.id_categoria_pesagem = p_id_categoria
                       AND u.usuario = session_user), false)
@@ -120,8 +136,16 @@ BEGIN
     IF v_ultima.id_declaracao IS NOT NULL
        AND ((v_ultima.operacao = 'LEITURA' AND v_ultima.peso = v_peso)
             OR (v_ultima.operacao = 'ESTORNO' AND v_peso = 0)) THEN
-      -- Declared. A typed reading among them, or a date no reading of today can carry, is
-      -- typing.
+      -- Declared. Reversing a gross, partial or tare weight already taken, or reading it
+      -- again, needs the reversal right.
+      IF NOT v_super AND v_tipo IN ('BRUTO', 'TARA', 'BRUTO_PARCIAL')
+         AND COALESCE(CAST(v_antigo ->> v_col_peso AS numeric), 0) <> 0
+         AND NOT zanto_pec.usuario_estorna_peso(v_categoria) THEN
+        RAISE EXCEPTION 'Atenção! Operação não permitida, usuário sem permissão de estorno na Categoria de Pesagem %-%',
+          v_categoria, (SELECT c.descricao FROM zanto_pec.categoria_pesagem c WHERE c.id_categoria_pesagem = v_categoria)
+          USING ERRCODE = 'insufficient_privilege';
+      END IF;
+      -- A typed reading among them, or a date no reading of today can carry, is typing.
       IF NOT v_super AND NOT zanto_pec.usuario_digita_peso(v_categoria, v_tipo)
          AND (EXISTS (SELECT 1 FROM zanto_pec.pesagem_leitura_declarada d
                        WHERE d.transacao = v_transacao AND d.id_pesagem = v_id

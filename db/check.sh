@@ -166,7 +166,12 @@ if [ "$DEMO" = "--demo" ]; then
     -c "UPDATE zanto_pec.categoria_pesagem_usuario SET permite_estornar_peso_balancao = 1 WHERE usuario = 'operador'" >/dev/null
   sed -n 's/^.*NOTICE:  /   /p' "$WORK/operador.err"
   step "supervisor: release and mail settings through the routines"
-  PGPASSWORD=supervisor psql -X -q -v ON_ERROR_STOP=1 -U supervisor -d "$DB" -f "$DB_DIR/check/supervisor.sql" >/dev/null
+  if ! PGPASSWORD=supervisor psql -X -q -v ON_ERROR_STOP=1 -U supervisor -d "$DB" -v outra_empresa=9003 \
+       -v outra_pesagem="$(su_psql -d "$DB" -At -c "SELECT id_pesagem FROM zanto_pec.pesagem WHERE codigo_empresa = 9003")" \
+       -f "$DB_DIR/check/supervisor.sql" >/dev/null 2>"$WORK/supervisor.err"; then
+    cat "$WORK/supervisor.err"; echo "FAILED: check/supervisor.sql"; exit 1
+  fi
+  sed -n 's/^.*NOTICE:  /   /p' "$WORK/supervisor.err"
   step "a login of company 2 only: company 1 refused"
   su_psql -d "$DB" -c "CREATE ROLE $ROLE_2 LOGIN PASSWORD '$PASS_2' IN ROLE zanto_user" \
     -c "INSERT INTO zanto.usuario_empresa (usuario, codigo_empresa) VALUES ('$ROLE_2', 2)" >/dev/null

@@ -1,5 +1,6 @@
 -- Run as the demo's supervisor (allowed to release): the release and the mail settings go
--- through their routines, in the supervisor's own name. Everything is rolled back; the session
+-- through their routines, in the supervisor's own name, for the supervisor's companies only.
+--   psql -U supervisor -v outra_empresa=N -v outra_pesagem=N -f db/check/supervisor.sql Everything is rolled back; the session
 -- works as the module's does, as zanto_user.
 \set ON_ERROR_STOP 1
 BEGIN;
@@ -10,7 +11,29 @@ BEGIN
   IF p_ok IS NOT TRUE THEN RAISE EXCEPTION 'check failed: %', p_texto; END IF;
 END $$;
 
+CREATE FUNCTION pg_temp.recusado(p_texto text, p_sql text) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+  BEGIN
+    EXECUTE p_sql;
+  EXCEPTION WHEN OTHERS THEN
+    RAISE NOTICE 'recusado: % -> % (%)', p_texto, SQLERRM, SQLSTATE;
+    RETURN;
+  END;
+  RAISE EXCEPTION 'check failed: % was accepted', p_texto;
+END $$;
+
+SELECT pg_temp.afirma(session_user = 'supervisor' AND current_user = 'zanto_user', 'connected as supervisor, as zanto_user');
 SELECT pg_temp.afirma(zanto_rh.usuario_libera_divergencia() = 1, 'supervisor may release');
+-- The right to release holds for the supervisor's own companies, through the routines only.
+SELECT pg_temp.recusado('liberar a divergência de outra empresa',
+  format($$SELECT pkg_pesagem.liberar_divergencia(%s, 'justificativa')$$, :outra_pesagem));
+SELECT pg_temp.afirma((SELECT count(*) FROM pkg_pesagem.parametros_email(:outra_empresa)) = 0,
+                      'no mail settings of another company');
+SELECT pg_temp.recusado('liberar direto no romaneio',
+  $$UPDATE zanto_ven.romaneio SET usuario_liberacao_peso = session_user, data_liberacao_peso = now()$$);
+SELECT pg_temp.recusado('porta serial de uma estação não declarada',
+  $$CALL pkg_parametro_balanca_item.setar_porta_serial_balanca(1, '/dev/ttyS9')$$);
 SELECT pg_temp.afirma(count(*) = 1 AND min(host_smtp) = '127.0.0.1', 'mail settings through the routine')
   FROM pkg_pesagem.parametros_email(1);
 DO $$

@@ -1,15 +1,19 @@
 #include "entry/startup.h"
 #include "framework/db/connection.h"
+#include "framework/db/errors.h"
 #include "framework/db/query.h"
 #include "framework/filter/pesquisaglobais.h"
 #include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
 #include "framework/mail/segundoplano.h"
+#include "scale/portas.h"
 #include "screens/balanca.h"
 #include "session/datamodule.h"
 #include "support/testdb.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <atomic>
@@ -193,4 +197,90 @@ TEST(StartupBackground, ExitWaitsForAMailStillUnderWay)
     EXPECT_TRUE(terminou);
     EXPECT_EQ(avisos, QStringList{QString()});  // its end was reported before the exit finished
     EXPECT_EQ(TrabalhosEmSegundoPlano(), 0);
+}
+
+// The log-in declares the workstation: the detected port of its scale is stored on that
+// session only, never for another station, never by a second session of the same station, and
+// again after the session was lost and reopened.
+TEST_F(StartupTest, TheLogInDeclaresTheStationWhoseDetectedPortOnlyItsSessionStores)
+{
+    db->exec(QStringLiteral(R"sql(
+DO $$
+BEGIN
+  CREATE ROLE balancao_teste_estacao LOGIN PASSWORD 'estacao-teste' IN ROLE zanto_user;
+EXCEPTION WHEN duplicate_object OR unique_violation THEN
+  NULL;
+END $$;
+INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'UM') ON CONFLICT DO NOTHING;
+INSERT INTO zanto.usuario_empresa (usuario, codigo_empresa) VALUES ('balancao_teste_estacao', 1);
+INSERT INTO zanto_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao)
+  OVERRIDING SYSTEM VALUE VALUES (71, 1, 'PATIO-1'), (72, 1, 'PATIO-2');
+INSERT INTO zanto_pcp.parametro_balanca_item (id_parametro_balanca_item, id_parametro_balanca, padrao, porta)
+  OVERRIDING SYSTEM VALUE VALUES (71, 71, 1, 'COM1'), (72, 72, 1, 'COM1');
+)sql"));
+    const QByteArray clientName = qgetenv("ClientName");
+    qputenv("ClientName", "patio-1");
+    const auto porta = [&](int item) {
+        return db->value(QStringLiteral("SELECT porta FROM zanto_pcp.parametro_balanca_item WHERE id_parametro_balanca_item = %1")
+                             .arg(item))
+            .toString();
+    };
+    const auto balanca = [](int item) {
+        TParametrizacaoPeriferico p;
+        p.id_parametro_balanca_item = double(item);
+        return p;
+    };
+    QSqlDatabase a = db->connectAs(QStringLiteral("balancao_teste_estacao"), QStringLiteral("estacao-teste"),
+                                   QStringLiteral("estacao-a"));
+    QSqlDatabase b = db->connectAs(QStringLiteral("balancao_teste_estacao"), QStringLiteral("estacao-teste"),
+                                   QStringLiteral("estacao-b"));
+    ASSERT_TRUE(a.isOpen() && b.isOpen()) << a.lastError().text().toStdString();
+
+    // A session that has not logged in as the station stores nothing.
+    Database1().Bind(b);
+    EXPECT_THROW(SalvarPortaDetectada(balanca(71), QStringLiteral("/dev/ttyUSB0")), DatabaseError);
+
+    DBSyncWith(a);
+    SalvarPortaDetectada(balanca(71), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(porta(71), QStringLiteral("/dev/ttyUSB0"));
+    try {
+        SalvarPortaDetectada(balanca(72), QStringLiteral("/dev/ttyUSB0"));
+        ADD_FAILURE() << "another station's port was stored";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.serverText().contains(QStringLiteral("Operação não permitida! A balança 72 é da estação PATIO-2, "
+                                                           "que não é a estação desta sessão.")))
+            << e.serverText().toStdString();
+    }
+    EXPECT_EQ(porta(72), QStringLiteral("COM1"));
+
+    // A second module on the same station logs in, but the station stays with the first.
+    DBSyncWith(b);
+    EXPECT_THROW(SalvarPortaDetectada(balanca(71), QStringLiteral("/dev/ttyUSB1")), DatabaseError);
+    EXPECT_EQ(porta(71), QStringLiteral("/dev/ttyUSB0"));
+
+    // The first session is lost; reopened, it declares the station again.
+    DBSyncWith(a);
+    const int pid = db->value(QStringLiteral("SELECT pid FROM zanto_pcp.estacao_sessao WHERE estacao = 'PATIO-1'")).toInt();
+    db->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    QElapsedTimer t;
+    t.start();
+    while (db->value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid)).toInt() > 0
+           && t.elapsed() < 5000)
+        QThread::msleep(20);
+    ASSERT_TRUE(Database1().Reconnect());
+    SalvarPortaDetectada(balanca(71), QStringLiteral("/dev/ttyUSB2"));
+    EXPECT_EQ(porta(71), QStringLiteral("/dev/ttyUSB2"));
+    EXPECT_NE(db->value(QStringLiteral("SELECT pid FROM zanto_pcp.estacao_sessao WHERE estacao = 'PATIO-1'")).toInt(), pid);
+
+    Database1().Bind(db->connection());
+    for (QSqlDatabase* c : {&a, &b}) {
+        const QString name = c->connectionName();
+        c->close();
+        *c = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    if (clientName.isEmpty())
+        qunsetenv("ClientName");
+    else
+        qputenv("ClientName", clientName);
 }

@@ -1,11 +1,7 @@
 -- Run as each demo user (variable usuario): the demo makes the screens meaningful.
 \set ON_ERROR_STOP 1
 BEGIN;
-CREATE FUNCTION pg_temp.afirma(p_ok boolean, p_texto text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  IF p_ok IS NOT TRUE THEN RAISE EXCEPTION 'check failed: %', p_texto; END IF;
-END $$;
+\ir funcoes.sql
 
 SELECT pg_temp.afirma(session_user = :'usuario', 'logged in with the demo password');
 SELECT pg_temp.afirma(zanto.permissao_empresa(1) = 1 AND zanto.permissao_empresa(2) = 1, 'both companies');

@@ -1,11 +1,7 @@
 -- Checks of the demo data (superuser); everything is rolled back.
 \set ON_ERROR_STOP 1
 BEGIN;
-CREATE FUNCTION pg_temp.afirma(p_ok boolean, p_texto text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  IF p_ok IS NOT TRUE THEN RAISE EXCEPTION 'check failed: %', p_texto; END IF;
-END $$;
+\ir funcoes.sql
 
 -- Every flag is set by some category.
 SELECT pg_temp.afirma(bool_or(confere_faturamento = 1) AND bool_or(informa_classificacao_graos = 1)

@@ -6,22 +6,7 @@
 \set ON_ERROR_STOP 1
 BEGIN;
 SET ROLE zanto_user;
-CREATE FUNCTION pg_temp.afirma(p_ok boolean, p_texto text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  IF p_ok IS NOT TRUE THEN RAISE EXCEPTION 'check failed: %', p_texto; END IF;
-END $$;
-CREATE FUNCTION pg_temp.recusado(p_texto text, p_sql text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  BEGIN
-    EXECUTE p_sql;
-  EXCEPTION WHEN OTHERS THEN
-    RAISE NOTICE 'recusado: % -> % (%)', p_texto, SQLERRM, SQLSTATE;
-    RETURN;
-  END;
-  RAISE EXCEPTION 'check failed: % was accepted', p_texto;
-END $$;
+\ir funcoes.sql
 
 SELECT pg_temp.afirma(current_user = 'zanto_user' AND zanto.permissao_empresa(2) = 1
                       AND zanto.permissao_empresa(1) = 0, 'a login of company 2 only, as zanto_user');

@@ -10,39 +10,7 @@
 \set ON_ERROR_STOP 1
 BEGIN;
 SET ROLE zanto_user;
-CREATE FUNCTION pg_temp.afirma(p_ok boolean, p_texto text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  IF p_ok IS NOT TRUE THEN RAISE EXCEPTION 'check failed: %', p_texto; END IF;
-END $$;
--- Runs a statement that must fail; prints why it failed.
-CREATE FUNCTION pg_temp.recusado(p_texto text, p_sql text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  BEGIN
-    EXECUTE p_sql;
-  EXCEPTION WHEN OTHERS THEN
-    RAISE NOTICE 'recusado: % -> % (%)', p_texto, SQLERRM, SQLSTATE;
-    RETURN;
-  END;
-  RAISE EXCEPTION 'check failed: % was accepted', p_texto;
-END $$;
-
--- Like pg_temp.recusado, and the server's reason is the one expected (a LIKE pattern).
-CREATE FUNCTION pg_temp.recusado_por(p_texto text, p_sql text, p_motivo text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  BEGIN
-    EXECUTE p_sql;
-  EXCEPTION WHEN OTHERS THEN
-    IF SQLERRM NOT LIKE p_motivo THEN
-      RAISE EXCEPTION 'check failed: % refused for another reason: %', p_texto, SQLERRM;
-    END IF;
-    RAISE NOTICE 'recusado: % -> % (%)', p_texto, SQLERRM, SQLSTATE;
-    RETURN;
-  END;
-  RAISE EXCEPTION 'check failed: % was accepted', p_texto;
-END $$;
+\ir funcoes.sql
 
 SELECT pg_temp.afirma(session_user = 'operador' AND current_user = 'zanto_user', 'connected as operador, as zanto_user');
 SELECT pg_temp.afirma(zanto_rh.usuario_libera_divergencia() = 0, 'operador may not release');

@@ -1,11 +1,7 @@
 -- Run as a login role of zanto_user (variable role_a): what an operator's session can do.
 \set ON_ERROR_STOP 1
 BEGIN;
-CREATE FUNCTION pg_temp.afirma(p_ok boolean, p_texto text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  IF p_ok IS NOT TRUE THEN RAISE EXCEPTION 'check failed: %', p_texto; END IF;
-END $$;
+\ir funcoes.sql
 CREATE FUNCTION pg_temp.negado(p_sql text) RETURNS boolean
 LANGUAGE plpgsql AS $$
 BEGIN

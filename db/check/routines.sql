@@ -2,11 +2,7 @@
 \set ON_ERROR_STOP 1
 BEGIN;
 
-CREATE FUNCTION pg_temp.afirma(p_ok boolean, p_texto text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  IF p_ok IS NOT TRUE THEN RAISE EXCEPTION 'check failed: %', p_texto; END IF;
-END $$;
+\ir funcoes.sql
 
 -- The text of a failing statement as the client library reports it.
 CREATE FUNCTION pg_temp.erro_de(p_sql text) RETURNS text

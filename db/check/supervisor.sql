@@ -1,27 +1,11 @@
 -- Run as the demo's supervisor (allowed to release): the release and the mail settings go
 -- through their routines, in the supervisor's own name, for the supervisor's companies only.
---   psql -U supervisor -v outra_empresa=N -v outra_pesagem=N -f db/check/supervisor.sql Everything is rolled back; the session
--- works as the module's does, as zanto_user.
+-- Everything is rolled back; the session works as the module's does, as zanto_user.
+--   psql -U supervisor -v outra_empresa=N -v outra_pesagem=N -f db/check/supervisor.sql
 \set ON_ERROR_STOP 1
 BEGIN;
 SET ROLE zanto_user;
-CREATE FUNCTION pg_temp.afirma(p_ok boolean, p_texto text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  IF p_ok IS NOT TRUE THEN RAISE EXCEPTION 'check failed: %', p_texto; END IF;
-END $$;
-
-CREATE FUNCTION pg_temp.recusado(p_texto text, p_sql text) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  BEGIN
-    EXECUTE p_sql;
-  EXCEPTION WHEN OTHERS THEN
-    RAISE NOTICE 'recusado: % -> % (%)', p_texto, SQLERRM, SQLSTATE;
-    RETURN;
-  END;
-  RAISE EXCEPTION 'check failed: % was accepted', p_texto;
-END $$;
+\ir funcoes.sql
 
 SELECT pg_temp.afirma(session_user = 'supervisor' AND current_user = 'zanto_user', 'connected as supervisor, as zanto_user');
 SELECT pg_temp.afirma(zanto_rh.usuario_libera_divergencia() = 1, 'supervisor may release');

@@ -12,7 +12,6 @@
 #include "support/testdb.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -261,12 +260,7 @@ INSERT INTO zanto_pcp.parametro_balanca_item (id_parametro_balanca_item, id_para
     // The first session is lost; reopened, it declares the station again.
     DBSyncWith(a);
     const int pid = db->value(QStringLiteral("SELECT pid FROM zanto_pcp.estacao_sessao WHERE estacao = 'PATIO-1'")).toInt();
-    db->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
-    QElapsedTimer t;
-    t.start();
-    while (db->value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid)).toInt() > 0
-           && t.elapsed() < 5000)
-        QThread::msleep(20);
+    db->terminate(pid);
     ASSERT_TRUE(Database1().Reconnect());
     SalvarPortaDetectada(balanca(71), QStringLiteral("/dev/ttyUSB2"));
     EXPECT_EQ(porta(71), QStringLiteral("/dev/ttyUSB2"));

@@ -19,10 +19,8 @@
 #include "weighing/maintable.h"
 #include "weighing/savechecks.h"
 
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -312,14 +310,7 @@ TEST_F(Estacoes, ASessionKilledInTheMiddleOfTheSaveIsReportedOnceAndTheSecondSav
     const int pid = valor(a, QStringLiteral("SELECT pg_backend_pid()")).toInt();
     alterar(2, [&](QWidget& w) {
         q.SetValue(QStringLiteral("OBSERVACAO"), QStringLiteral("depois da queda"));
-        form->OnCommit = [&](bool) {
-            db->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
-            QElapsedTimer t;
-            t.start();
-            while (db->value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid)).toInt() > 0
-                   && t.elapsed() < 5000)
-                QThread::msleep(20);
-        };
+        form->OnCommit = [&](bool) { db->terminate(pid); };
         form->B_Grava->click();
         form->OnCommit = [](bool) {};
         ASSERT_EQ(erros.errors.size(), 1);
@@ -350,12 +341,7 @@ TEST_F(Estacoes, ASessionKilledWhileTheFormAndTheListSitOpenIsReopenedByTheNextS
 {
     const auto derrubar = [&] {
         const int pid = valor(Database1().Handle(), QStringLiteral("SELECT pg_backend_pid()")).toInt();
-        db->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
-        QElapsedTimer t;
-        t.start();
-        while (db->value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid)).toInt() > 0
-               && t.elapsed() < 5000)
-            QThread::msleep(20);
+        db->terminate(pid);
         return pid;
     };
     const QString umaMensagem = MensagemConexaoPerdida(true);

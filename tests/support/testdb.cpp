@@ -4,9 +4,11 @@
 #include "session/datamodule.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
 
 #include <libpq-fe.h>
@@ -136,6 +138,16 @@ QVariant TestDatabase::value(const QString& sql) const
         return {};
     }
     return q.value(0);
+}
+
+void TestDatabase::terminate(int pid) const
+{
+    exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    QElapsedTimer t;
+    t.start();
+    while (value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid)).toInt() > 0
+           && t.elapsed() < 5000)
+        QThread::msleep(20);
 }
 
 bool TestDatabase::available() { return !qEnvironmentVariableIsEmpty("PGHOST"); }

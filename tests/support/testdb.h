@@ -29,6 +29,9 @@ public:
     void exec(const QString& sql) const;
     // Reads one value on the superuser connection.
     QVariant value(const QString& sql) const;
+    // Ends another server session (as an administrator's command would) and waits until it
+    // is gone.
+    void terminate(int pid) const;
 
     static bool available();
 

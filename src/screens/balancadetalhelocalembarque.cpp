@@ -38,6 +38,32 @@ void pintarFundo(QWidget* w, const QColor& cor)
     w->setPalette(p);
 }
 
+// A weight field takes typing only while its weight may be typed (`pesoLiberado`, what the
+// reading buttons and the item rules decide) and its stage is open (`etapaFechada`); otherwise
+// it is read-only, never greyed, so a captured weight reads as clearly as the live display,
+// with its thousands.
+void mostrarEditavel(QLineEdit* e)
+{
+    const bool editavel = e->property("pesoLiberado").toBool() && !e->property("etapaFechada").toBool();
+    e->setEnabled(true);
+    e->setReadOnly(!editavel);
+    pintarFundo(e, editavel ? QColor(Qt::white) : e->palette().color(QPalette::Button));
+}
+
+void liberarPeso(QLineEdit* e, bool liberado)
+{
+    e->setProperty("pesoLiberado", liberado);
+    mostrarEditavel(e);
+}
+
+void fecharEtapa(QLineEdit* e, bool fechada)
+{
+    e->setProperty("etapaFechada", fechada);
+    mostrarEditavel(e);
+}
+
+bool pesoLiberado(const QLineEdit* e) { return e->property("pesoLiberado").toBool(); }
+
 QLabel* titulo(const QString& texto, QWidget* pai)
 {
     auto* l = new QLabel(texto, pai);
@@ -204,9 +230,12 @@ void TF_BalancaDetalheLocalEmbarque::lerPermissoes()
     // The reversal right is not kept here: every click of a reading button reads it.
     PERMITE_ESTORNAR_PESO_BALANCAO = 0;
     const bool alterar = PERMITE_ALTERAR_PESO_BALANCAO == 1;
-    DBEdit8->setReadOnly(!alterar);
-    DBEdit8->setEnabled(alterar);
-    pintarFundo(DBEdit8, alterar ? QColor(Qt::white) : palette().color(QPalette::Button));
+    // The base leaves the final weight and the tare open to typing by the right alone.
+    for (QLineEdit* e : {DBEdit2, DBEdit3}) {
+        e->setProperty("pesoLiberado", true);
+        fecharEtapa(e, !alterar);
+    }
+    liberarPeso(DBEdit8, alterar);
     adrock_bruto_parcial->setVisible(alterar);
     DBText5->setVisible(!alterar);
 }
@@ -269,8 +298,7 @@ void TF_BalancaDetalheLocalEmbarque::AfterScrollMainTable()
     btnBrutoParcial->setEnabled(parcial);
     adrock_bruto_parcial->setEnabled(parcial);
     cbmPesagem1->setEnabled(parcial);
-    DBEdit8->setReadOnly(!parcial);
-    pintarFundo(DBEdit8, parcial ? QColor(Qt::white) : palette().color(QPalette::Button));
+    fecharEtapa(DBEdit8, !parcial);
 }
 
 void TF_BalancaDetalheLocalEmbarque::Q_PesagemItemAfterScroll(Query& q)
@@ -280,13 +308,9 @@ void TF_BalancaDetalheLocalEmbarque::Q_PesagemItemAfterScroll(Query& q)
     if (!Q_ValidaItem->IsEmpty())
         pesoSaida = Q_ValidaItem->AsFloat(QStringLiteral("PESO_SAIDA"));
     const EdicaoPesos e = EdicaoPorItem(pesoSaida, PERMITE_ALTERAR_PESO_BALANCAO);
-    const QColor face = palette().color(QPalette::Button);
-    for (QLineEdit* edit : {DBEdit2, DBEdit8}) {
-        edit->setEnabled(e.brutos);
-        pintarFundo(edit, e.brutos ? QColor(Qt::white) : face);
-    }
-    DBEdit3->setEnabled(e.tara);
-    pintarFundo(DBEdit3, e.tara ? QColor(Qt::white) : face);
+    for (QLineEdit* edit : {DBEdit2, DBEdit8})
+        liberarPeso(edit, e.brutos);
+    liberarPeso(DBEdit3, e.tara);
 }
 
 // ------------------------------------------------------------------ look of the reading buttons
@@ -297,11 +321,11 @@ void TF_BalancaDetalheLocalEmbarque::aplicarVisual(detalhe::Visual visual, TSpee
     if (visual == detalhe::Visual::Estorno) {
         botao->setToolTip(hintEstorno);
         botao->setIcon(imgList[2]);
-        edit->setEnabled(false);
+        liberarPeso(edit, false);
     } else {
         botao->setToolTip(hintLeitura);
         botao->setIcon(imgList[figura]);
-        edit->setEnabled(PERMITE_ALTERAR_PESO_BALANCAO == 1);
+        liberarPeso(edit, PERMITE_ALTERAR_PESO_BALANCAO == 1);
     }
 }
 
@@ -316,15 +340,15 @@ void TF_BalancaDetalheLocalEmbarque::AtualizarBotoesEmbarque(Modo modo)
         aplicarVisual(v, SpeedButton2, DBEdit3, QStringLiteral("Estornar Tara"), QStringLiteral("Ler a tara"), 1);
     };
     if (modo == Modo::Final)
-        final(VisualBotao(p.final.peso, DBEdit2->isEnabled()));
+        final(VisualBotao(p.final.peso, pesoLiberado(DBEdit2)));
     if (modo == Modo::Tara)
-        tara(VisualBotao(p.tara, DBEdit3->isEnabled()));
+        tara(VisualBotao(p.tara, pesoLiberado(DBEdit3)));
     if (modo == Modo::Todos) {
         final(VisualTodos(p.final.peso));
         tara(VisualTodos(p.tara));
     }
     if (modo == Modo::Parcial || modo == Modo::Todos)
-        aplicarVisual(VisualBotao(p.parcial.peso, DBEdit8->isEnabled()), btnBrutoParcial, DBEdit8,
+        aplicarVisual(VisualBotao(p.parcial.peso, pesoLiberado(DBEdit8)), btnBrutoParcial, DBEdit8,
                       QStringLiteral("Estornar Peso Bruto Parcial"), QStringLiteral("Ler o Peso Bruto Parcial"), 0);
 }
 

@@ -594,11 +594,16 @@ TEST_F(LocalEmbarque, OpeningShowsTheTwoStageScreen)
         // Without the right to type weights: no partial editor, the partial date as text.
         EXPECT_FALSE(f.adrock_bruto_parcial->isVisible());
         EXPECT_TRUE(f.DBText5->isVisible());
-        EXPECT_FALSE(f.DBEdit8->isEnabled());
-        // Tare and final present: the partial stage is locked.
+        // Tare and final present: the partial stage is locked. Captured weights are read-only,
+        // never greyed, and show their thousands as the list does.
         EXPECT_FALSE(f.btnBrutoParcial->isEnabled());
         EXPECT_FALSE(f.cbmPesagem1->isEnabled());
-        EXPECT_TRUE(f.DBEdit8->isReadOnly());
+        for (QLineEdit* e : {f.DBEdit2, f.DBEdit3, f.DBEdit8}) {
+            EXPECT_TRUE(e->isEnabled()) << e->objectName().toStdString();
+            EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
+        }
+        EXPECT_EQ(f.DBEdit3->text(), q.DisplayText(Tara));
+        EXPECT_TRUE(f.DBEdit3->text().contains(QLatin1Char('.'))) << f.DBEdit3->text().toStdString();
         EXPECT_EQ(f.cbmPesagem1->currentText(), QStringLiteral("Caixaria"));
         EXPECT_EQ(f.cbmPesagem2->currentText(), QStringLiteral("Tendal"));
         // Mode all at activation: weights taken show the reversal look.
@@ -619,7 +624,7 @@ TEST_F(LocalEmbarque, OpeningShowsTheTwoStageScreen)
         EXPECT_FALSE(f.pnlItemPesagem->isVisible());
         EXPECT_TRUE(f.Q_PesagemItem->Active());
         EXPECT_TRUE(f.adrock_bruto_parcial->isVisible());
-        EXPECT_TRUE(f.DBEdit8->isEnabled());
+        EXPECT_FALSE(f.DBEdit8->isReadOnly());
         EXPECT_TRUE(f.btnBrutoParcial->isEnabled());
         EXPECT_EQ(f.SpeedButton2->toolTip(), QStringLiteral("Ler a tara"));
         EXPECT_FALSE(f.btnFecharPesagem->isEnabled());

@@ -38,31 +38,14 @@ void pintarFundo(QWidget* w, const QColor& cor)
     w->setPalette(p);
 }
 
-// A weight field takes typing only while its weight may be typed (`pesoLiberado`, what the
-// reading buttons and the item rules decide) and its stage is open (`etapaFechada`); otherwise
-// it is read-only, never greyed, so a captured weight reads as clearly as the live display,
-// with its thousands.
-void mostrarEditavel(QLineEdit* e)
+// A weight that may not be typed is read-only, never greyed, so a captured weight reads as
+// clearly as the live display, with its thousands.
+void mostrarDigitavel(QLineEdit* e, bool digitavel)
 {
-    const bool editavel = e->property("pesoLiberado").toBool() && !e->property("etapaFechada").toBool();
     e->setEnabled(true);
-    e->setReadOnly(!editavel);
-    pintarFundo(e, editavel ? QColor(Qt::white) : e->palette().color(QPalette::Button));
+    e->setReadOnly(!digitavel);
+    pintarFundo(e, digitavel ? QColor(Qt::white) : e->palette().color(QPalette::Button));
 }
-
-void liberarPeso(QLineEdit* e, bool liberado)
-{
-    e->setProperty("pesoLiberado", liberado);
-    mostrarEditavel(e);
-}
-
-void fecharEtapa(QLineEdit* e, bool fechada)
-{
-    e->setProperty("etapaFechada", fechada);
-    mostrarEditavel(e);
-}
-
-bool pesoLiberado(const QLineEdit* e) { return e->property("pesoLiberado").toBool(); }
 
 QLabel* titulo(const QString& texto, QWidget* pai)
 {
@@ -193,10 +176,10 @@ void TF_BalancaDetalheLocalEmbarque::montarTela()
 
     // The vehicle's tare always shows, below the weighing; the details hold only the
     // additional data.
-    PnlDetalhes->layout()->removeWidget(PnlTaraVeiculo);
+    PnlTaraVeiculo->parentWidget()->layout()->removeWidget(PnlTaraVeiculo);
     layoutCliente->insertWidget(layoutCliente->indexOf(pnlPesagens) + 1, PnlTaraVeiculo);
     for (QWidget* w : std::initializer_list<QWidget*>{pnlDadosClassificacaoGraos, pnlDocumentoControle, pnlItemPesagem}) {
-        PnlDetalhes->layout()->removeWidget(w);
+        w->parentWidget()->layout()->removeWidget(w);
         w->hide();
     }
 }
@@ -230,12 +213,9 @@ void TF_BalancaDetalheLocalEmbarque::lerPermissoes()
     // The reversal right is not kept here: every click of a reading button reads it.
     PERMITE_ESTORNAR_PESO_BALANCAO = 0;
     const bool alterar = PERMITE_ALTERAR_PESO_BALANCAO == 1;
-    // The base leaves the final weight and the tare open to typing by the right alone.
-    for (QLineEdit* e : {DBEdit2, DBEdit3}) {
-        e->setProperty("pesoLiberado", true);
-        fecharEtapa(e, !alterar);
-    }
-    liberarPeso(DBEdit8, alterar);
+    edicao_.clear();
+    for (QLineEdit* e : {DBEdit2, DBEdit3, DBEdit8})
+        mostrarEdicao(e);
     adrock_bruto_parcial->setVisible(alterar);
     DBText5->setVisible(!alterar);
 }
@@ -298,7 +278,16 @@ void TF_BalancaDetalheLocalEmbarque::AfterScrollMainTable()
     btnBrutoParcial->setEnabled(parcial);
     adrock_bruto_parcial->setEnabled(parcial);
     cbmPesagem1->setEnabled(parcial);
-    fecharEtapa(DBEdit8, !parcial);
+    edicao_[DBEdit8].etapaFechada = !parcial;
+    // The buttons' look follows the weights of the row now shown (after a reading, a reversal
+    // or the list's row change), and with it what may be typed.
+    AtualizarBotoesEmbarque(Modo::Todos);
+}
+
+void TF_BalancaDetalheLocalEmbarque::mostrarEdicao(QLineEdit* e)
+{
+    const EdicaoPeso s = edicao_.value(e);
+    mostrarDigitavel(e, PERMITE_ALTERAR_PESO_BALANCAO == 1 && !bloqueada_ && s.item && !s.estorno && !s.etapaFechada);
 }
 
 void TF_BalancaDetalheLocalEmbarque::Q_PesagemItemAfterScroll(Query& q)
@@ -308,9 +297,10 @@ void TF_BalancaDetalheLocalEmbarque::Q_PesagemItemAfterScroll(Query& q)
     if (!Q_ValidaItem->IsEmpty())
         pesoSaida = Q_ValidaItem->AsFloat(QStringLiteral("PESO_SAIDA"));
     const EdicaoPesos e = EdicaoPorItem(pesoSaida, PERMITE_ALTERAR_PESO_BALANCAO);
-    for (QLineEdit* edit : {DBEdit2, DBEdit8})
-        liberarPeso(edit, e.brutos);
-    liberarPeso(DBEdit3, e.tara);
+    edicao_[DBEdit2].item = edicao_[DBEdit8].item = e.brutos;
+    edicao_[DBEdit3].item = e.tara;
+    for (QLineEdit* edit : {DBEdit2, DBEdit3, DBEdit8})
+        mostrarEdicao(edit);
 }
 
 // ------------------------------------------------------------------ look of the reading buttons
@@ -318,15 +308,11 @@ void TF_BalancaDetalheLocalEmbarque::Q_PesagemItemAfterScroll(Query& q)
 void TF_BalancaDetalheLocalEmbarque::aplicarVisual(detalhe::Visual visual, TSpeedButton* botao, QLineEdit* edit,
                                                    const QString& hintEstorno, const QString& hintLeitura, int figura)
 {
-    if (visual == detalhe::Visual::Estorno) {
-        botao->setToolTip(hintEstorno);
-        botao->setIcon(imgList[2]);
-        liberarPeso(edit, false);
-    } else {
-        botao->setToolTip(hintLeitura);
-        botao->setIcon(imgList[figura]);
-        liberarPeso(edit, PERMITE_ALTERAR_PESO_BALANCAO == 1);
-    }
+    const bool estorno = visual == detalhe::Visual::Estorno;
+    botao->setToolTip(estorno ? hintEstorno : hintLeitura);
+    botao->setIcon(imgList[estorno ? 2 : figura]);
+    edicao_[edit].estorno = estorno;
+    mostrarEdicao(edit);
 }
 
 void TF_BalancaDetalheLocalEmbarque::AtualizarBotoesEmbarque(Modo modo)
@@ -339,16 +325,12 @@ void TF_BalancaDetalheLocalEmbarque::AtualizarBotoesEmbarque(Modo modo)
     const auto tara = [&](detalhe::Visual v) {
         aplicarVisual(v, SpeedButton2, DBEdit3, QStringLiteral("Estornar Tara"), QStringLiteral("Ler a tara"), 1);
     };
-    if (modo == Modo::Final)
-        final(VisualBotao(p.final.peso, pesoLiberado(DBEdit2)));
-    if (modo == Modo::Tara)
-        tara(VisualBotao(p.tara, pesoLiberado(DBEdit3)));
-    if (modo == Modo::Todos) {
-        final(VisualTodos(p.final.peso));
-        tara(VisualTodos(p.tara));
-    }
+    if (modo == Modo::Final || modo == Modo::Todos)
+        final(VisualDoPeso(p.final.peso));
+    if (modo == Modo::Tara || modo == Modo::Todos)
+        tara(VisualDoPeso(p.tara));
     if (modo == Modo::Parcial || modo == Modo::Todos)
-        aplicarVisual(VisualBotao(p.parcial.peso, pesoLiberado(DBEdit8)), btnBrutoParcial, DBEdit8,
+        aplicarVisual(VisualDoPeso(p.parcial.peso), btnBrutoParcial, DBEdit8,
                       QStringLiteral("Estornar Peso Bruto Parcial"), QStringLiteral("Ler o Peso Bruto Parcial"), 0);
 }
 

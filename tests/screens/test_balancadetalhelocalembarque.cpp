@@ -700,6 +700,10 @@ TEST_F(LocalEmbarque, ALockedWeighingKeepsItsPartialStageLocked)
 TEST(LocalEmbarqueDemo, PendingWeighingsGoOnToTheNextStage)
 {
     TestDatabase db(QStringLiteral("local_embarque_demo"), TestDatabase::Template::Demo);
+    // The picture shows the numbers as the plant reads them.
+    const bool retrato = !qEnvironmentVariableIsEmpty("BALANCAO_SCREENSHOT_DIR");
+    if (retrato)
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     db.exec(QStringLiteral("SELECT zanto_demo.atualizar_datas(); CALL pkg_zanto.set_empresa(1);"
                            "INSERT INTO zanto_pec.categoria_pesagem_usuario (id_categoria_pesagem, usuario,"
                            "  permite_alterar_peso_balancao, permite_estornar_peso_balancao, permite_conferir_pesagem)"
@@ -750,4 +754,6 @@ TEST(LocalEmbarqueDemo, PendingWeighingsGoOnToTheNextStage)
               QStringLiteral("24600.000|1"));
     lista.PageControl1->setCurrentIndex(1);
     EXPECT_TRUE(lista.MainTable->Locate(NumeroPesagem, 13));
+    if (retrato)
+        QLocale::setDefault(QLocale::c());
 }

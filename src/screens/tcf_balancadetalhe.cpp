@@ -141,7 +141,7 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
     SpeedButton3 = ToolBar()->AddButton(QStringLiteral("SpeedButton3"), QStringLiteral("&Configurar"),
                                         QStringLiteral("Configurar a porta da balança"), Glyph::Filtro);
     btnLiberarDivergencia = ToolBar()->AddButton(QStringLiteral("btnLiberarDivergencia"),
-                                                 QStringLiteral("Liberar Divergência"),
+                                                 QStringLiteral("Liberar Di&vergência"),
                                                  QStringLiteral("Liberar Divergência"), Glyph::OK);
     btnLiberarDivergencia->setMinimumWidth(120);  // the caption is longer than the toolbar's usual
     btnHistoricoPesos = ToolBar()->AddButton(QStringLiteral("btnHistoricoPesos"), QStringLiteral("&Histórico"),

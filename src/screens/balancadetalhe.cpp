@@ -322,10 +322,22 @@ void TF_BalancaDetalhe::ajustarAltura()
     a.adicionais = pnlDadosAdicionais->height();
     a.graos = pnlDadosClassificacaoGraos->height();
     a.documento = pnlDocumentoControle->height();
+    a.itens = pnlItemPesagem->minimumSizeHint().height();
+    a.taraAoLadoDosAdicionais = PnlTaraVeiculo->parentWidget() == pnlDadosAdicionais->parentWidget();
     const int altura = AlturaFormulario(a, paineisNaAltura(), ItemPesagemVisivel && Paineis.PnlDetalhes);
     setMinimumHeight(0);
     const QScreen* tela = screen();
-    resize(width(), AlturaNaTela(altura, tela ? tela->availableGeometry().height() : 0));
+    const QRect disponivel = tela ? tela->availableGeometry() : QRect();
+    // As wide as the panels shown need (those that share a row), within the screen.
+    const int largura = std::max(minimumWidth(), LarguraNaTela(sizeHint().width(), disponivel.width()));
+    resize(largura, AlturaNaTela(altura, disponivel.height()));
+    if (disponivel.isValid()) {
+        // Grown, it may cross the screen's edge where it stood: it moves back inside.
+        const QSize moldura = frameGeometry().size() - geometry().size() + size();
+        const QPoint p = frameGeometry().topLeft();
+        move(std::clamp(p.x(), disponivel.left(), std::max(disponivel.left(), disponivel.right() + 1 - moldura.width())),
+             std::clamp(p.y(), disponivel.top(), std::max(disponivel.top(), disponivel.bottom() + 1 - moldura.height())));
+    }
 }
 
 PaineisDetalhe TF_BalancaDetalhe::paineisNaAltura() const
@@ -452,7 +464,8 @@ void TF_BalancaDetalhe::aplicarVisual(Visual visual, bool bruto)
     } else {
         botao->setToolTip(bruto ? QStringLiteral("Ler o peso bruto") : QStringLiteral("Ler a tara"));
         botao->setIcon(imgList[bruto ? 0 : 1]);
-        const bool digita = PERMITE_ALTERAR_PESO_BALANCAO == 1;
+        // A locked weighing stays locked whatever the right.
+        const bool digita = PERMITE_ALTERAR_PESO_BALANCAO == 1 && !bloqueada_;
         edit->setReadOnly(!digita);
         pintar(edit, QPalette::Base, digita ? QColor(Qt::white) : palette().color(QPalette::Button));
     }

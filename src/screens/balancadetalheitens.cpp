@@ -72,6 +72,9 @@ void TF_BalancaDetalhe::criarItens()
     }
     grdPesagens->setColumnHidden(9, true);
     grdPesagens->SetReadOnly(true);
+    // A weighing's exits and entries are read at a glance, never one row at a time.
+    grdPesagens->setMinimumHeight(grdPesagens->HeightForRows(detalhe::kLinhasItensVisiveis));
+    grdPesagens->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);  // dates whole on a wide form
     grdPesagens->SetRowColors([this](int row) -> RowColors {
         const bool selecionada = Q_PesagemItem->RecNo() == row;
         const item::CoresLinha c =

@@ -38,6 +38,15 @@ void pintarFundo(QWidget* w, const QColor& cor)
     w->setPalette(p);
 }
 
+// A weight that may not be typed is read-only, never greyed, so a captured weight reads as
+// clearly as the live display, with its thousands.
+void mostrarDigitavel(QLineEdit* e, bool digitavel)
+{
+    e->setEnabled(true);
+    e->setReadOnly(!digitavel);
+    pintarFundo(e, digitavel ? QColor(Qt::white) : e->palette().color(QPalette::Button));
+}
+
 QLabel* titulo(const QString& texto, QWidget* pai)
 {
     auto* l = new QLabel(texto, pai);
@@ -167,10 +176,10 @@ void TF_BalancaDetalheLocalEmbarque::montarTela()
 
     // The vehicle's tare always shows, below the weighing; the details hold only the
     // additional data.
-    PnlDetalhes->layout()->removeWidget(PnlTaraVeiculo);
+    PnlTaraVeiculo->parentWidget()->layout()->removeWidget(PnlTaraVeiculo);
     layoutCliente->insertWidget(layoutCliente->indexOf(pnlPesagens) + 1, PnlTaraVeiculo);
     for (QWidget* w : std::initializer_list<QWidget*>{pnlDadosClassificacaoGraos, pnlDocumentoControle, pnlItemPesagem}) {
-        PnlDetalhes->layout()->removeWidget(w);
+        w->parentWidget()->layout()->removeWidget(w);
         w->hide();
     }
 }
@@ -204,9 +213,9 @@ void TF_BalancaDetalheLocalEmbarque::lerPermissoes()
     // The reversal right is not kept here: every click of a reading button reads it.
     PERMITE_ESTORNAR_PESO_BALANCAO = 0;
     const bool alterar = PERMITE_ALTERAR_PESO_BALANCAO == 1;
-    DBEdit8->setReadOnly(!alterar);
-    DBEdit8->setEnabled(alterar);
-    pintarFundo(DBEdit8, alterar ? QColor(Qt::white) : palette().color(QPalette::Button));
+    edicao_.clear();
+    for (QLineEdit* e : {DBEdit2, DBEdit3, DBEdit8})
+        mostrarEdicao(e);
     adrock_bruto_parcial->setVisible(alterar);
     DBText5->setVisible(!alterar);
 }
@@ -269,8 +278,16 @@ void TF_BalancaDetalheLocalEmbarque::AfterScrollMainTable()
     btnBrutoParcial->setEnabled(parcial);
     adrock_bruto_parcial->setEnabled(parcial);
     cbmPesagem1->setEnabled(parcial);
-    DBEdit8->setReadOnly(!parcial);
-    pintarFundo(DBEdit8, parcial ? QColor(Qt::white) : palette().color(QPalette::Button));
+    edicao_[DBEdit8].etapaFechada = !parcial;
+    // The buttons' look follows the weights of the row now shown (after a reading, a reversal
+    // or the list's row change), and with it what may be typed.
+    AtualizarBotoesEmbarque(Modo::Todos);
+}
+
+void TF_BalancaDetalheLocalEmbarque::mostrarEdicao(QLineEdit* e)
+{
+    const EdicaoPeso s = edicao_.value(e);
+    mostrarDigitavel(e, PERMITE_ALTERAR_PESO_BALANCAO == 1 && !bloqueada_ && s.item && !s.estorno && !s.etapaFechada);
 }
 
 void TF_BalancaDetalheLocalEmbarque::Q_PesagemItemAfterScroll(Query& q)
@@ -280,13 +297,10 @@ void TF_BalancaDetalheLocalEmbarque::Q_PesagemItemAfterScroll(Query& q)
     if (!Q_ValidaItem->IsEmpty())
         pesoSaida = Q_ValidaItem->AsFloat(QStringLiteral("PESO_SAIDA"));
     const EdicaoPesos e = EdicaoPorItem(pesoSaida, PERMITE_ALTERAR_PESO_BALANCAO);
-    const QColor face = palette().color(QPalette::Button);
-    for (QLineEdit* edit : {DBEdit2, DBEdit8}) {
-        edit->setEnabled(e.brutos);
-        pintarFundo(edit, e.brutos ? QColor(Qt::white) : face);
-    }
-    DBEdit3->setEnabled(e.tara);
-    pintarFundo(DBEdit3, e.tara ? QColor(Qt::white) : face);
+    edicao_[DBEdit2].item = edicao_[DBEdit8].item = e.brutos;
+    edicao_[DBEdit3].item = e.tara;
+    for (QLineEdit* edit : {DBEdit2, DBEdit3, DBEdit8})
+        mostrarEdicao(edit);
 }
 
 // ------------------------------------------------------------------ look of the reading buttons
@@ -294,15 +308,11 @@ void TF_BalancaDetalheLocalEmbarque::Q_PesagemItemAfterScroll(Query& q)
 void TF_BalancaDetalheLocalEmbarque::aplicarVisual(detalhe::Visual visual, TSpeedButton* botao, QLineEdit* edit,
                                                    const QString& hintEstorno, const QString& hintLeitura, int figura)
 {
-    if (visual == detalhe::Visual::Estorno) {
-        botao->setToolTip(hintEstorno);
-        botao->setIcon(imgList[2]);
-        edit->setEnabled(false);
-    } else {
-        botao->setToolTip(hintLeitura);
-        botao->setIcon(imgList[figura]);
-        edit->setEnabled(PERMITE_ALTERAR_PESO_BALANCAO == 1);
-    }
+    const bool estorno = visual == detalhe::Visual::Estorno;
+    botao->setToolTip(estorno ? hintEstorno : hintLeitura);
+    botao->setIcon(imgList[estorno ? 2 : figura]);
+    edicao_[edit].estorno = estorno;
+    mostrarEdicao(edit);
 }
 
 void TF_BalancaDetalheLocalEmbarque::AtualizarBotoesEmbarque(Modo modo)
@@ -315,16 +325,12 @@ void TF_BalancaDetalheLocalEmbarque::AtualizarBotoesEmbarque(Modo modo)
     const auto tara = [&](detalhe::Visual v) {
         aplicarVisual(v, SpeedButton2, DBEdit3, QStringLiteral("Estornar Tara"), QStringLiteral("Ler a tara"), 1);
     };
-    if (modo == Modo::Final)
-        final(VisualBotao(p.final.peso, DBEdit2->isEnabled()));
-    if (modo == Modo::Tara)
-        tara(VisualBotao(p.tara, DBEdit3->isEnabled()));
-    if (modo == Modo::Todos) {
-        final(VisualTodos(p.final.peso));
-        tara(VisualTodos(p.tara));
-    }
+    if (modo == Modo::Final || modo == Modo::Todos)
+        final(VisualDoPeso(p.final.peso));
+    if (modo == Modo::Tara || modo == Modo::Todos)
+        tara(VisualDoPeso(p.tara));
     if (modo == Modo::Parcial || modo == Modo::Todos)
-        aplicarVisual(VisualBotao(p.parcial.peso, DBEdit8->isEnabled()), btnBrutoParcial, DBEdit8,
+        aplicarVisual(VisualDoPeso(p.parcial.peso), btnBrutoParcial, DBEdit8,
                       QStringLiteral("Estornar Peso Bruto Parcial"), QStringLiteral("Ler o Peso Bruto Parcial"), 0);
 }
 

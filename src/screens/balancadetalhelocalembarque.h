@@ -8,6 +8,8 @@
 #include "screens/balancadetalhe.h"
 #include "weighing/localembarque.h"
 
+#include <QHash>
+
 class TF_BalancaDetalheLocalEmbarque : public TF_BalancaDetalhe {
     Q_OBJECT
 public:
@@ -77,5 +79,14 @@ private:
     void focarTaraAposSaida();
     void aplicarVisual(detalhe::Visual visual, TSpeedButton* botao, QLineEdit* edit, const QString& hintEstorno,
                        const QString& hintLeitura, int figura);
+    // What keeps a weight edit from typing, besides the right to type weights and a locked
+    // weighing: the newest item, a weight there to reverse, the partial stage over.
+    struct EdicaoPeso {
+        bool item = true;
+        bool estorno = false;
+        bool etapaFechada = false;
+    };
+    QHash<const QLineEdit*, EdicaoPeso> edicao_;
+    void mostrarEdicao(QLineEdit* e);
     void local(QComboBox* lista, const QString& campo);
 };

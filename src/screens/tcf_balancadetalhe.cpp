@@ -141,7 +141,7 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
     SpeedButton3 = ToolBar()->AddButton(QStringLiteral("SpeedButton3"), QStringLiteral("&Configurar"),
                                         QStringLiteral("Configurar a porta da balança"), Glyph::Filtro);
     btnLiberarDivergencia = ToolBar()->AddButton(QStringLiteral("btnLiberarDivergencia"),
-                                                 QStringLiteral("Liberar Divergência"),
+                                                 QStringLiteral("Liberar Di&vergência"),
                                                  QStringLiteral("Liberar Divergência"), Glyph::OK);
     btnLiberarDivergencia->setMinimumWidth(120);  // the caption is longer than the toolbar's usual
     btnHistoricoPesos = ToolBar()->AddButton(QStringLiteral("btnHistoricoPesos"), QStringLiteral("&Histórico"),
@@ -208,18 +208,23 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
         grande.setBold(true);
         for (QWidget* w : {static_cast<QWidget*>(DBEdit2), static_cast<QWidget*>(DBEdit3), static_cast<QWidget*>(DBText2)})
             w->setFont(grande);
-        g->addWidget(SpeedButton1, 0, 0, 2, 1);
+        // Each weight with its date beside it, and the net weight with the remarks in one row:
+        // the form keeps to a 768-pixel screen with every panel shown.
+        g->addWidget(SpeedButton1, 0, 0);
         g->addWidget(DBEdit2, 0, 1);
-        g->addWidget(adrock_peso_bruto, 1, 1);
-        g->addWidget(DBText4, 1, 1);
-        g->addWidget(SpeedButton2, 2, 0, 2, 1);
-        g->addWidget(DBEdit3, 2, 1);
-        g->addWidget(adrock_tara, 3, 1);
-        g->addWidget(DBText3, 3, 1);
-        g->addWidget(rotulo(QStringLiteral("Líquido (Kg)"), Pnl_Pesagem), 4, 0, Qt::AlignRight);
-        g->addWidget(DBText2, 4, 1);
-        g->addWidget(rotulo(QStringLiteral("Observação"), Pnl_Pesagem), 5, 0, Qt::AlignRight);
-        g->addWidget(DBMemo1, 5, 1);
+        g->addWidget(adrock_peso_bruto, 0, 2);
+        g->addWidget(DBText4, 0, 2);
+        g->addWidget(SpeedButton2, 1, 0);
+        g->addWidget(DBEdit3, 1, 1);
+        g->addWidget(adrock_tara, 1, 2);
+        g->addWidget(DBText3, 1, 2);
+        g->addWidget(rotulo(QStringLiteral("Líquido (Kg)"), Pnl_Pesagem), 2, 0, Qt::AlignRight);
+        auto* liquidoObs = new QHBoxLayout;
+        liquidoObs->addWidget(DBText2);
+        liquidoObs->addWidget(rotulo(QStringLiteral("Observação"), Pnl_Pesagem));
+        liquidoObs->addWidget(DBMemo1, 1);
+        g->addLayout(liquidoObs, 2, 1, 1, 2);
+        g->setColumnStretch(1, 1);
 
         Pnl_Conferencia = nomear(new QGroupBox(QStringLiteral("Conferência"), pnlPesagens), "Pnl_Conferencia");
         auto* k = new QGridLayout(Pnl_Conferencia);
@@ -239,16 +244,17 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
         MemoObsConferencia->setTabChangesFocus(true);
         Spd_Bruto->setIcon(imgList[0]);
         Spd_Tara->setIcon(imgList[1]);
-        k->addWidget(Spd_Bruto, 0, 0, 2, 1);
+        k->addWidget(Spd_Bruto, 0, 0);
         k->addWidget(EdtBrutoConferencia, 0, 1);
-        k->addWidget(DBTDataBruto, 1, 1);
-        k->addWidget(DBTUserBruto, 1, 2);
-        k->addWidget(Spd_Tara, 2, 0, 2, 1);
-        k->addWidget(EdtTaraConferencia, 2, 1);
-        k->addWidget(DBTDataTara, 3, 1);
-        k->addWidget(DBTUserTara, 3, 2);
-        k->addWidget(rotulo(QStringLiteral("Observações"), Pnl_Conferencia), 4, 0, Qt::AlignRight);
-        k->addWidget(MemoObsConferencia, 4, 1, 1, 2);
+        k->addWidget(DBTDataBruto, 0, 2);
+        k->addWidget(DBTUserBruto, 0, 3);
+        k->addWidget(Spd_Tara, 1, 0);
+        k->addWidget(EdtTaraConferencia, 1, 1);
+        k->addWidget(DBTDataTara, 1, 2);
+        k->addWidget(DBTUserTara, 1, 3);
+        k->addWidget(rotulo(QStringLiteral("Observações"), Pnl_Conferencia), 2, 0, Qt::AlignRight);
+        k->addWidget(MemoObsConferencia, 2, 1, 1, 3);
+        k->setColumnStretch(1, 1);
         l->addWidget(Pnl_Pesagem, 3);
         l->addWidget(Pnl_Conferencia, 2);
     }
@@ -397,8 +403,17 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
         l->addWidget(pnlItens);
     }
 
-    // Grain classification and the control document share a row: the form keeps to the
-    // height of a small office screen (1366 x 768) with every panel shown.
+    // The vehicle's tare beside the additional data, and grain classification beside the
+    // control document: with every panel shown the form keeps to a small office screen
+    // (1366 x 768) and leaves the item grid several rows.
+    auto* linhaTaraAdicionais = new QWidget(PnlDetalhes);
+    auto* ta = new QHBoxLayout(linhaTaraAdicionais);
+    ta->setContentsMargins(0, 0, 0, 0);
+    ta->setSpacing(2);
+    PnlTaraVeiculo->setParent(linhaTaraAdicionais);
+    pnlDadosAdicionais->setParent(linhaTaraAdicionais);
+    ta->addWidget(PnlTaraVeiculo, 1);
+    ta->addWidget(pnlDadosAdicionais, 1);
     auto* linhaGraosDocumento = new QWidget(PnlDetalhes);
     auto* gd = new QHBoxLayout(linhaGraosDocumento);
     gd->setContentsMargins(0, 0, 0, 0);
@@ -409,22 +424,19 @@ TCF_BalancaDetalhe::TCF_BalancaDetalhe(QWidget* parent) : TF_DetailGrid5(parent)
     gd->addWidget(pnlDocumentoControle, 2);
 
     // A fixed panel is never lower than its fields need (a field squashed below its own
-    // height cuts its digits); the item grid gives way first, its rows scrolling.
+    // height cuts its digits); the item grid takes the rest, never less than a few rows.
     for (QWidget* painel : std::initializer_list<QWidget*>{pnlPesagens, PnlTaraVeiculo, pnlDadosAdicionais,
                                                            pnlDadosClassificacaoGraos, pnlDocumentoControle})
         painel->setFixedHeight(painel->minimumSizeHint().height());
-    pnlItemPesagem->setMinimumHeight(110);  // the band titles, the column titles and a row
-    pnlItemPesagem->setMaximumHeight(158);
 
-    d->addWidget(PnlTaraVeiculo);
-    d->addWidget(pnlDadosAdicionais);
+    d->addWidget(linhaTaraAdicionais);
     d->addWidget(linhaGraosDocumento);
-    d->addWidget(pnlItemPesagem);
+    d->addWidget(pnlItemPesagem, 1);
+    d->addStretch(0);  // the panels stay at the top while the item grid is hidden
 
     layoutCliente->addWidget(Panel10);
     layoutCliente->addWidget(pnlPesagens);
-    layoutCliente->addWidget(PnlDetalhes);
-    layoutCliente->addStretch(1);
+    layoutCliente->addWidget(PnlDetalhes, 1);
     setMinimumWidth(820);
     FirstTabField = cmbUF;
 }

@@ -133,17 +133,21 @@ int AlturaNaTela(int altura, int alturaDisponivel)
     return alturaDisponivel > 0 ? std::min(altura, alturaDisponivel - kMolduraJanela) : altura;
 }
 
+int LarguraNaTela(int largura, int larguraDisponivel)
+{
+    return larguraDisponivel > 0 ? std::min(largura, larguraDisponivel - kBordaJanela) : largura;
+}
+
 int AlturaFormulario(const AlturasDetalhe& a, const PaineisDetalhe& v, bool itemVisivel)
 {
     int h = a.visor + a.pesagens + a.cabecalho + 67;
-    if (v.PnlTaraVeiculo)
-        h += a.taraVeiculo;
-    if (v.pnlDadosAdicionais)
-        h += a.adicionais;
+    const int tara = v.PnlTaraVeiculo ? a.taraVeiculo : 0;
+    const int adicionais = v.pnlDadosAdicionais ? a.adicionais : 0;
+    h += a.taraAoLadoDosAdicionais ? std::max(tara, adicionais) : tara + adicionais;
     // Grain classification and the control document stand side by side.
     h += std::max(v.pnlDadosClassificacaoGraos ? a.graos : 0, v.pnlDocumentoControle ? a.documento : 0);
     if (itemVisivel)
-        h += 162;
+        h += std::max(kAlturaItens, a.itens);
     return h;
 }
 

@@ -84,12 +84,20 @@ PaineisDetalhe RegraLayout(const QString& layout, bool G, bool D, bool F);
 struct AlturasDetalhe {
     int visor = 0, pesagens = 0, cabecalho = 0;
     int taraVeiculo = 0, adicionais = 0, graos = 0, documento = 0;
+    int itens = 0;  // what the item panel needs for its titles and kLinhasItensVisiveis rows
+    bool taraAoLadoDosAdicionais = false;  // the vehicle's tare and the additional data share a row
 };
+// The item grid shows at least this many rows; its panel adds at least 162 pixels.
+constexpr int kLinhasItensVisiveis = 4;
+constexpr int kAlturaItens = 162;
 int AlturaFormulario(const AlturasDetalhe& alturas, const PaineisDetalhe& visiveis, bool itemVisivel);
 // The height the form takes on a screen whose free height is `alturaDisponivel` (0: unknown),
 // leaving room for the window's title bar: never taller than the screen.
 constexpr int kMolduraJanela = 32;
 int AlturaNaTela(int altura, int alturaDisponivel);
+// The same for the width, leaving room for the window's side borders.
+constexpr int kBordaJanela = 16;
+int LarguraNaTela(int largura, int larguraDisponivel);
 
 // --- check-weighing: the refusal text, or nothing when the click may go on
 std::optional<QString> RecusaConferenciaBruto(double pesoBruto);

@@ -42,12 +42,7 @@ std::optional<QString> OrdemTara(bool parcialHabilitado, const QDateTime& dataTa
     return std::nullopt;
 }
 
-detalhe::Visual VisualBotao(double peso, bool editHabilitado)
-{
-    return peso != 0 && editHabilitado ? detalhe::Visual::Estorno : detalhe::Visual::Leitura;
-}
-
-detalhe::Visual VisualTodos(double peso)
+detalhe::Visual VisualDoPeso(double peso)
 {
     return peso != 0 ? detalhe::Visual::Estorno : detalhe::Visual::Leitura;
 }

@@ -39,10 +39,8 @@ std::optional<QString> OrdemTara(bool parcialHabilitado, const QDateTime& dataTa
 
 // --- look of the three reading buttons
 enum class Modo { Final, Parcial, Tara, Todos };
-// Modes final, partial and tare: reversal while the weight is taken and its edit enabled.
-detalhe::Visual VisualBotao(double peso, bool editHabilitado);
-// Mode all, for the final and tare buttons (partial follows VisualBotao).
-detalhe::Visual VisualTodos(double peso);
+// Every mode: the reversal look exactly while there is a weight to reverse.
+detalhe::Visual VisualDoPeso(double peso);
 
 // --- the weights and locations of one weighing, as the stage rules read them
 struct Etapa {

@@ -773,3 +773,36 @@ TEST_F(Balanca, RowChangeRefreshesTheTwoStageFormWhileItShows)
     EXPECT_TRUE(form->btnFecharPesagem->isEnabled());
 }
 
+
+// Reopening a two-stage weighing closed by hand takes its weight back to the partial stage:
+// after the save the list shows "Pendentes", where the weighing now is, with it current.
+TEST_F(Balanca, AReopenedWeighingIsShownOnItsNewTabAndKeptCurrent)
+{
+    db->exec(QStringLiteral(
+        "INSERT INTO zanto.config_zanto (utiliza_validacao_carga_exped) VALUES (0);"
+        "INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, tara, peso_liquido, id_categoria_pesagem,"
+        "    codigo_empresa, data_criacao, cancelado, local_pesagem_final, data_encerramento_manual,"
+        "    usuario_encerramento_manual) VALUES"
+        "  (12, 'CCC0012', 18000, 7000, 11000, 20, 1, CURRENT_DATE, 0, 2, now(), session_user)"));
+    auto list = open();
+    list->SetAbaAtiva(AbaBalanca::Fechadas);
+    search(*list, 20);
+    select(*list, 12);
+    PromptScript prompts;
+    ModalScript modal([&](QWidget& w) {
+        auto& f = dynamic_cast<TF_BalancaDetalheLocalEmbarque&>(w);
+        ShowActive(f);
+        EXPECT_EQ(f.btnFecharPesagem->text(), QStringLiteral("&Reabrir Pesagem"));
+        f.btnFecharPesagem->click();
+        f.B_Grava->click();
+        EXPECT_FALSE(f.isVisible()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+        return int(QDialog::Accepted);
+    });
+    list->B_Altera->click();
+    EXPECT_EQ(db->value(QStringLiteral("SELECT concat_ws('|', peso_bruto, peso_bruto_parcial) FROM zanto_pec.pesagem "
+                                       "WHERE id_pesagem = 12")).toString(),
+              QStringLiteral("0.000|18000.000"));
+    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Pendentes);
+    EXPECT_EQ(list->MainTable->AsInteger(NumeroPesagem), 12);
+    EXPECT_EQ(list->GradeDaAba(AbaBalanca::Pendentes)->currentIndex().row(), list->MainTable->RecNo());
+}

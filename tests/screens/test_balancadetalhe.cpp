@@ -386,8 +386,10 @@ TEST_F(Detalhe, OpeningSetsPermissionsPanelsLocksAndHeight)
     parcial = 1;
     alterar(2, [&](QWidget&) {
         EXPECT_TRUE(form->pnlItemPesagem->isVisible());
-        // 162 taller, as far as the screen lets it (never beyond its height).
-        EXPECT_EQ(form->height(), detalhe::AlturaNaTela(alturaSemItens + 162, form->screen()->availableGeometry().height()));
+        // 162 taller, or what the grid needs for its titles and rows when that is more, as far
+        // as the screen lets it (never beyond its height).
+        const int itens = std::max(162, form->pnlItemPesagem->minimumSizeHint().height());
+        EXPECT_EQ(form->height(), detalhe::AlturaNaTela(alturaSemItens + itens, form->screen()->availableGeometry().height()));
         sair();
     });
     // A cancelled weighing opens locked.
@@ -632,13 +634,17 @@ TEST_F(Detalhe, TheLoadDifferenceSavedIsThatOfTheNetWeightSaved)
 
 TEST_F(Detalhe, CancelledWeighingOpensReadOnlyWholeAndTheNextOneEditable)
 {
+    // A user who may type weights: the cancelled weighing's weights stay read-only all the same.
     db->exec(QStringLiteral("UPDATE zanto.config_zanto SET layout_ticket_balancao = 'LAYOUT_B';"
                             "UPDATE zanto_pec.categoria_pesagem SET informa_classificacao_graos = 1 "
-                            "WHERE id_categoria_pesagem = 10"));
+                            "WHERE id_categoria_pesagem = 10;"
+                            "UPDATE zanto_pec.categoria_pesagem_usuario SET permite_alterar_peso_balancao = 1"));
     abrir(QStringLiteral("C"));
     alterar(4, [&](QWidget&) {
         auto& f = *form;
         ASSERT_TRUE(f.pnlDadosClassificacaoGraos->isVisible());
+        EXPECT_TRUE(f.DBEdit2->isReadOnly());
+        EXPECT_TRUE(f.DBEdit3->isReadOnly());
         EXPECT_TRUE(f.edtUmidade->isReadOnly());
         EXPECT_TRUE(f.edtTransportadora->isReadOnly());
         EXPECT_TRUE(f.EdtBrutoConferencia->isReadOnly());
@@ -654,6 +660,7 @@ TEST_F(Detalhe, CancelledWeighingOpensReadOnlyWholeAndTheNextOneEditable)
     alterar(2, [&](QWidget&) {
         auto& f = *form;
         EXPECT_FALSE(f.edtUmidade->isReadOnly());
+        EXPECT_FALSE(f.DBEdit2->isReadOnly()) << "no gross weight yet: it may be typed";
         EXPECT_TRUE(f.B_Grava->isEnabled());
         EXPECT_TRUE(f.Grava1->isEnabled());
         sair();

@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QDeadlineTimer>
 #include <QTcpServer>
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -360,10 +361,18 @@ TEST_F(Itens, ReleaseRefusedWithoutTheRightOrAfterTheCloseBox)
         EXPECT_EQ(avisos, c.avisos);
         EXPECT_TRUE(itemDb(1, "justificativa").isNull());
     }
-    // A wrong password: the login refuses and nothing else happens.
+    // A wrong password: the login refuses and nothing else happens. (The release answers its
+    // Alt letter, as on the list.)
     prompts.clear();
-    janelas["F_LoginOrdemCompra"] = login(QStringLiteral("errada99"));
-    alterar([&] { form->btnLiberarDivergencia->click(); });
+    bool loginAberto = false;
+    janelas["F_LoginOrdemCompra"] = [&, senha = login(QStringLiteral("errada99"))](QWidget& w) {
+        loginAberto = true;
+        return senha(w);
+    };
+    alterar([&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loginAberto; }, 1000));
+    });
     EXPECT_FALSE(shown.contains("F_BalancaDetalheItemJustificativa"));
 }
 

@@ -188,17 +188,28 @@ TEST_F(LocalEmbarque, WholeTwoStageWeighingReadLiveAndListedUnderFechadas)
         QTest::keyClicks(f.DBEdit1, QStringLiteral("dua-2222"));
         QTest::keyClick(f.DBEdit1, Qt::Key_Tab);
 
+        // Nothing taken: every button reads. Once a weight is taken its button reverses it,
+        // and the weight reads as the live one (read-only, not greyed).
+        EXPECT_EQ(f.SpeedButton2->toolTip(), QStringLiteral("Ler a tara"));
+        EXPECT_EQ(f.btnBrutoParcial->toolTip(), QStringLiteral("Ler o Peso Bruto Parcial"));
+        EXPECT_EQ(f.SpeedButton1->toolTip(), QStringLiteral("Ler o Peso Bruto Final"));
         pesar(9000);
         f.SpeedButton2->click();
         EXPECT_EQ(q.AsFloat(Tara), 9000);
         EXPECT_TRUE(q.IsNull(DataTara)) << "a live reading leaves its date empty";
         EXPECT_EQ(f.Numero(), 0);
+        EXPECT_EQ(f.SpeedButton2->toolTip(), QStringLiteral("Estornar Tara"));
+        EXPECT_TRUE(f.DBEdit3->isEnabled());
+        EXPECT_TRUE(f.DBEdit3->isReadOnly());
+        EXPECT_EQ(f.btnBrutoParcial->toolTip(), QStringLiteral("Ler o Peso Bruto Parcial"));
         // On the live scale the undated tare lets the partial reading through.
         pesar(18000);
         f.btnBrutoParcial->click();
         EXPECT_TRUE(prompts.records().isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(q.AsFloat(PesoBrutoParcial), 18000);
         EXPECT_EQ(q.AsFloat(Liquido), 9000);
+        EXPECT_EQ(f.btnBrutoParcial->toolTip(), QStringLiteral("Estornar Peso Bruto Parcial"));
+        EXPECT_EQ(f.SpeedButton1->toolTip(), QStringLiteral("Ler o Peso Bruto Final"));
         EXPECT_TRUE(f.btnFecharPesagem->isEnabled()) << "a partial weight without a final one can be closed";
         escolher(f.cbmPesagem1, QStringLiteral("Caixaria"));
         EXPECT_EQ(q.AsInteger(QStringLiteral("LOCAL_PESAGEM_PARCIAL")), 1);
@@ -207,6 +218,7 @@ TEST_F(LocalEmbarque, WholeTwoStageWeighingReadLiveAndListedUnderFechadas)
         f.SpeedButton1->click();
         EXPECT_EQ(q.AsFloat(PesoBruto), 30000);
         EXPECT_EQ(q.AsFloat(Liquido), 21000);
+        EXPECT_EQ(f.SpeedButton1->toolTip(), QStringLiteral("Estornar Peso Bruto Final"));
         // Tare and final: the partial stage is over.
         EXPECT_FALSE(f.btnBrutoParcial->isEnabled());
         EXPECT_FALSE(f.adrock_bruto_parcial->isEnabled());
@@ -470,7 +482,10 @@ TEST_F(LocalEmbarque, ReversalNeedsNoStableWeight)
         for (const RegistroOrigemPeso& r : f.OrigemPesos.Pendentes())
             trilha << QStringLiteral("%1|%2|%3").arg(CodigoTipoPeso(r.tipo)).arg(r.estorno).arg(r.peso);
         EXPECT_EQ(trilha, (QStringList{"BRUTO|1|30000", "BRUTO_PARCIAL|1|18000", "TARA|1|9000"}));
-        // With nothing left to reverse, the button reads again, and only a stable weight.
+        // With nothing left to reverse, every button looks as it reads, and reads only a stable weight.
+        EXPECT_EQ(f.SpeedButton1->toolTip(), QStringLiteral("Ler o Peso Bruto Final"));
+        EXPECT_EQ(f.btnBrutoParcial->toolTip(), QStringLiteral("Ler o Peso Bruto Parcial"));
+        EXPECT_EQ(f.SpeedButton2->toolTip(), QStringLiteral("Ler a tara"));
         f.SpeedButton2->click();
         EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral(
                                        "Peso instável ou sem comunicação com a balança. Aguarde a estabilização.")});
@@ -583,6 +598,7 @@ TEST_F(LocalEmbarque, LoadedWeightBeforeTheFirstShowingCountsAnItemWithoutWeight
 
 TEST_F(LocalEmbarque, OpeningShowsTheTwoStageScreen)
 {
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     int alturaSemAdicionais = 0;
     abrir(QStringLiteral("F"));
     alterar(4, [&](TF_BalancaDetalheLocalEmbarque& f) {
@@ -594,11 +610,18 @@ TEST_F(LocalEmbarque, OpeningShowsTheTwoStageScreen)
         // Without the right to type weights: no partial editor, the partial date as text.
         EXPECT_FALSE(f.adrock_bruto_parcial->isVisible());
         EXPECT_TRUE(f.DBText5->isVisible());
-        EXPECT_FALSE(f.DBEdit8->isEnabled());
-        // Tare and final present: the partial stage is locked.
+        // Tare and final present: the partial stage is locked. Captured weights are read-only,
+        // never greyed, and show their thousands as the list does.
         EXPECT_FALSE(f.btnBrutoParcial->isEnabled());
         EXPECT_FALSE(f.cbmPesagem1->isEnabled());
-        EXPECT_TRUE(f.DBEdit8->isReadOnly());
+        for (QLineEdit* e : {f.DBEdit2, f.DBEdit3, f.DBEdit8}) {
+            EXPECT_TRUE(e->isEnabled()) << e->objectName().toStdString();
+            EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
+        }
+        EXPECT_EQ(f.DBEdit3->text(), QStringLiteral("9.000"));
+        EXPECT_EQ(f.DBEdit8->text(), QStringLiteral("18.000"));
+        EXPECT_EQ(f.DBEdit2->text(), QStringLiteral("30.000"));
+        EXPECT_NE(f.DBEdit3->palette().color(QPalette::Text), f.DBEdit3->palette().color(QPalette::Disabled, QPalette::Text));
         EXPECT_EQ(f.cbmPesagem1->currentText(), QStringLiteral("Caixaria"));
         EXPECT_EQ(f.cbmPesagem2->currentText(), QStringLiteral("Tendal"));
         // Mode all at activation: weights taken show the reversal look.
@@ -619,13 +642,14 @@ TEST_F(LocalEmbarque, OpeningShowsTheTwoStageScreen)
         EXPECT_FALSE(f.pnlItemPesagem->isVisible());
         EXPECT_TRUE(f.Q_PesagemItem->Active());
         EXPECT_TRUE(f.adrock_bruto_parcial->isVisible());
-        EXPECT_TRUE(f.DBEdit8->isEnabled());
+        EXPECT_FALSE(f.DBEdit8->isReadOnly());
         EXPECT_TRUE(f.btnBrutoParcial->isEnabled());
         EXPECT_EQ(f.SpeedButton2->toolTip(), QStringLiteral("Ler a tara"));
         EXPECT_FALSE(f.btnFecharPesagem->isEnabled());
         sair();
     });
     EXPECT_GT(alturaSemAdicionais, 0);
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(LocalEmbarque, StageValidationStopsEverySave)
@@ -660,7 +684,9 @@ TEST_F(LocalEmbarque, ALockedWeighingKeepsItsPartialStageLocked)
         EXPECT_FALSE(f.btnBrutoParcial->isEnabled());
         EXPECT_FALSE(f.cbmPesagem1->isEnabled());
         EXPECT_FALSE(f.adrock_bruto_parcial->isEnabled());
-        EXPECT_TRUE(f.DBEdit8->isReadOnly());
+        // Every weight stays read-only, although this user may type weights.
+        for (QLineEdit* e : {f.DBEdit2, f.DBEdit3, f.DBEdit8})
+            EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
         EXPECT_FALSE(f.SpeedButton2->isEnabled());
         sair();
     });
@@ -674,6 +700,10 @@ TEST_F(LocalEmbarque, ALockedWeighingKeepsItsPartialStageLocked)
 TEST(LocalEmbarqueDemo, PendingWeighingsGoOnToTheNextStage)
 {
     TestDatabase db(QStringLiteral("local_embarque_demo"), TestDatabase::Template::Demo);
+    // The picture shows the numbers as the plant reads them.
+    const bool retrato = !qEnvironmentVariableIsEmpty("BALANCAO_SCREENSHOT_DIR");
+    if (retrato)
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     db.exec(QStringLiteral("SELECT zanto_demo.atualizar_datas(); CALL pkg_zanto.set_empresa(1);"
                            "INSERT INTO zanto_pec.categoria_pesagem_usuario (id_categoria_pesagem, usuario,"
                            "  permite_alterar_peso_balancao, permite_estornar_peso_balancao, permite_conferir_pesagem)"
@@ -724,4 +754,6 @@ TEST(LocalEmbarqueDemo, PendingWeighingsGoOnToTheNextStage)
               QStringLiteral("24600.000|1"));
     lista.PageControl1->setCurrentIndex(1);
     EXPECT_TRUE(lista.MainTable->Locate(NumeroPesagem, 13));
+    if (retrato)
+        QLocale::setDefault(QLocale::c());
 }

@@ -1,13 +1,14 @@
 // The operator's screens on the smallest screen of a plant office, 1366 x 768 (ctest runs this
 // suite on such a screen; on any other it skips itself): the weighing list, the detail form
-// of each demo category (with the item grid, the grain fields, the control document) and the
-// two-stage form keep inside the screen, and no
-// control is cut by its panel or squashed below the height its text needs. With
-// BALANCAO_SCREENSHOT_DIR set, each is saved there as a picture.
+// of each demo category and with every panel shown, and the two-stage form keep inside the
+// screen, no control is cut by its panel or squashed below the height its text needs, and the
+// item grid shows several rows. With BALANCAO_SCREENSHOT_DIR set, each is saved there as a
+// picture.
 #include "framework/db/query.h"
 #include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
 #include "framework/forms/toolbar.h"
+#include "framework/widgets/bandedgrid.h"
 #include "screens/balanca.h"
 #include "screens/balancadetalhe.h"
 #include "screens/balancalookup.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,18 +140,21 @@ TEST_F(Tela1366x768, TheListFits)
     conferir(*l, "lista");
 }
 
-// The demo's categories as a plant has them: meat expedition (registered tare, loaded weight,
-// item grid), grain reception (classification fields), animal reception (control document).
-TEST_F(Tela1366x768, TheDetailFormFitsInEachCategory)
+// Every demo category as a plant has them: meat expedition (registered tare, loaded weight,
+// check-weighing, item grid), grain reception (classification fields), animal reception
+// (control document), sundry weighings (no details); and a category that shows every panel
+// at once. The item grid always shows several rows.
+TEST_F(Tela1366x768, TheDetailFormFitsInEachCategoryAndWithEveryPanel)
 {
     struct Caso {
         const char* nome;
         int categoria;
         int pesagem;
-        const char* painel;
+        QStringList paineis;  // shown
     };
-    for (const Caso& c : {Caso{"detalhe", 1, 7, "pnlItemPesagem"}, Caso{"detalhe-graos", 2, 12, "pnlDadosClassificacaoGraos"},
-                          Caso{"detalhe-documento", 4, 17, "pnlDocumentoControle"}}) {
+    const QString itens = QStringLiteral("pnlItemPesagem"), graos = QStringLiteral("pnlDadosClassificacaoGraos"),
+                  documento = QStringLiteral("pnlDocumentoControle"), tara = QStringLiteral("PnlTaraVeiculo");
+    const auto abrir = [&](const Caso& c) {
         SCOPED_TRACE(c.nome);
         auto l = lista(c.categoria, 0);
         ASSERT_TRUE(l->MainTable->Locate(NumeroPesagem, c.pesagem));
@@ -159,8 +164,14 @@ TEST_F(Tela1366x768, TheDetailFormFitsInEachCategory)
             if (!d)
                 return int(QDialog::Rejected);
             ShowActive(w);
-            QWidget* painel = d->findChild<QWidget*>(QString::fromLatin1(c.painel));
-            EXPECT_TRUE(painel && painel->isVisible());
+            for (const QString& nome : c.paineis) {
+                QWidget* painel = d->findChild<QWidget*>(nome);
+                EXPECT_TRUE(painel && painel->isVisible()) << nome.toStdString();
+            }
+            if (d->grdPesagens->isVisible()) {
+                const int linhas = d->grdPesagens->viewport()->height() / d->grdPesagens->verticalHeader()->defaultSectionSize();
+                EXPECT_GE(linhas, detalhe::kLinhasItensVisiveis);
+            }
             conferir(w, c.nome);
             visto = true;
             prompts.answer(PromptAnswer::No);
@@ -169,7 +180,18 @@ TEST_F(Tela1366x768, TheDetailFormFitsInEachCategory)
         });
         l->B_Altera->click();
         EXPECT_TRUE(visto);
-    }
+    };
+    abrir({"detalhe-carnes", 1, 7, {tara, itens}});
+    abrir({"detalhe-graos", 2, 12, {graos}});
+    abrir({"detalhe-documento", 4, 17, {documento}});
+    abrir({"detalhe-diversos", 5, 63, {}});
+
+    // Every panel: the meat expedition that also classifies grain, takes a control document
+    // and check-weighs both weights; weighing 4 has three items.
+    const QString flags = QStringLiteral("informa_classificacao_graos, informa_doc_controle, conferir_tara");
+    db->exec(QStringLiteral("UPDATE zanto_pec.categoria_pesagem SET (%1) = (1, 1, 1) WHERE id_categoria_pesagem = 1").arg(flags));
+    abrir({"detalhe", 1, 4, {tara, QStringLiteral("pnlDadosAdicionais"), graos, documento, itens}});
+    db->exec(QStringLiteral("UPDATE zanto_pec.categoria_pesagem SET (%1) = (0, 0, 0) WHERE id_categoria_pesagem = 1").arg(flags));
 }
 
 TEST_F(Tela1366x768, TheTwoStageFormFits)

@@ -185,10 +185,20 @@ TEST(DetalheLayout, HeightRule)
               60 + 200 + 40 + 67 + 50);
     EXPECT_EQ(AlturaFormulario(a, todos, true) - AlturaFormulario(a, todos, false), 162);
     EXPECT_EQ(AlturaFormulario(a, PaineisDetalhe{true, false, true, false, false}, false), 60 + 200 + 40 + 67 + 110);
+    // The vehicle's tare beside the additional data: the row is as high as the higher one.
+    AlturasDetalhe lado = a;
+    lado.taraAoLadoDosAdicionais = true;
+    EXPECT_EQ(AlturaFormulario(lado, todos, false), 60 + 200 + 40 + 67 + 110 + 50);
+    EXPECT_EQ(AlturaFormulario(lado, PaineisDetalhe{true, true, false, false, false}, false), 60 + 200 + 40 + 67 + 80);
+    // An item grid that needs more than 162 pixels for its rows gets them.
+    lado.itens = 190;
+    EXPECT_EQ(AlturaFormulario(lado, todos, true) - AlturaFormulario(lado, todos, false), 190);
     // Never taller than the screen less the title bar; an unknown screen leaves it.
     EXPECT_EQ(AlturaNaTela(800, 768), 768 - kMolduraJanela);
     EXPECT_EQ(AlturaNaTela(600, 768), 600);
     EXPECT_EQ(AlturaNaTela(800, 0), 800);
+    EXPECT_EQ(LarguraNaTela(1400, 1366), 1366 - kBordaJanela);
+    EXPECT_EQ(LarguraNaTela(1100, 1366), 1100);
 }
 
 TEST(DetalheConferencia, Refusals)

@@ -73,11 +73,8 @@ TEST(LocalEmbarqueOrdem, TareWaitsForTheLaterStages)
 TEST(LocalEmbarqueVisual, ReversalLookFollowsTheWeight)
 {
     using detalhe::Visual;
-    EXPECT_EQ(VisualBotao(0, true), Visual::Leitura);
-    EXPECT_EQ(VisualBotao(18000, true), Visual::Estorno);
-    EXPECT_EQ(VisualBotao(18000, false), Visual::Leitura);  // its edit disabled: the reading look
-    EXPECT_EQ(VisualTodos(18000), Visual::Estorno);
-    EXPECT_EQ(VisualTodos(0), Visual::Leitura);
+    EXPECT_EQ(VisualDoPeso(0), Visual::Leitura);
+    EXPECT_EQ(VisualDoPeso(18000), Visual::Estorno);
 }
 
 TEST(LocalEmbarqueEtapas, ValidationInItsOrder)

@@ -288,6 +288,12 @@ RowColors BandedGrid::ColorsOfRow(int row) const
     return rowColors_ ? rowColors_(row) : RowColors{};
 }
 
+int BandedGrid::HeightForRows(int rows) const
+{
+    return 2 * frameWidth() + header_->sizeHint().height() + rows * verticalHeader()->defaultSectionSize() +
+           horizontalScrollBar()->sizeHint().height();
+}
+
 int BandedGrid::MoveToNextColumn()
 {
     if (!model() || model()->columnCount() == 0)

@@ -67,6 +67,10 @@ public:
     // The frame of the current cell while the grid has the focus.
     static QColor FocusFrame() { return QColor(255, 190, 0); }
 
+    // The height that shows the column titles (with the bands), `rows` rows and a horizontal
+    // scroll bar.
+    int HeightForRows(int rows) const;
+
     // --- keyboard
     // Moves the current cell to the next visible column of the row; from the last one back
     // to the first. Returns the new logical column.

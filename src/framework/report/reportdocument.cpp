@@ -1,6 +1,7 @@
 #include "framework/report/reportdocument.h"
 
 #include "framework/db/errors.h"
+#include "framework/report/pdftextlayer.h"
 
 #include <QFile>
 #include <QPainter>
@@ -33,7 +34,7 @@ QRectF scaled(const QRectF& r, double k)
 }
 }  // namespace
 
-void PaintReportPage(QPainter& painter, const ReportPageContent& page, double k)
+void PaintReportPage(QPainter& painter, const ReportPageContent& page, double k, PdfTextLayer* textLayer)
 {
     painter.save();
     // Consecutive texts mostly share font and colour: the painter's state changes only when
@@ -55,7 +56,7 @@ void PaintReportPage(QPainter& painter, const ReportPageContent& page, double k)
                 color = s.color;
             }
             textState = true;
-            painter.drawText(scaled(s.rect, k), s.flags, s.text);
+            DrawReportText(painter, scaled(s.rect, k), s.flags, s.text, textLayer);
             break;
         }
         case ReportStep::Line: {
@@ -104,6 +105,7 @@ void ReportDocument::PaintPage(QPainter& painter, int page, double k) const
 
 struct ReportPageStream::Impl {
     std::unique_ptr<QPdfWriter> writer;  // a PDF file; else the printer below
+    PdfTextLayer textLayer;               // the file's
     QPrinter* printer = nullptr;
     QPagedPaintDevice* device = nullptr;
     QString fileName;
@@ -158,7 +160,8 @@ void ReportPageStream::Add(const ReportPageContent& page)
 {
     if (d->pages++ > 0)
         d->device->newPage();
-    PaintReportPage(d->painter, page, d->k);
+    d->textLayer.BeginPage();
+    PaintReportPage(d->painter, page, d->k, d->writer ? &d->textLayer : nullptr);
 }
 
 void ReportPageStream::Finish()
@@ -168,6 +171,10 @@ void ReportPageStream::Finish()
     d->finished = true;
     if (!d->painter.end() && d->writer)
         throw Error(QStringLiteral("Não foi possível gravar \"%1\".").arg(d->fileName));
+    if (d->writer) {
+        d->writer.reset();  // the file closed before it is read back
+        d->textLayer.Apply(d->fileName);
+    }
 }
 
 void ReportDocument::Print(QPrinter& printer) const

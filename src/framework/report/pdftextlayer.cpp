@@ -11,9 +11,11 @@
 #include <QTextLayout>
 #include <QTransform>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 // qpdf's smart pointers are std::shared_ptr throughout.
 #define POINTERHOLDER_TRANSITION 4
@@ -101,6 +103,27 @@ int previousCodePoint(const QString& text, int i)
     return i >= 2 && text.at(i - 1).isLowSurrogate() && text.at(i - 2).isHighSurrogate() ? i - 2 : i - 1;
 }
 
+char32_t codePointAt(const QString& text, int i)
+{
+    return codePointLength(text, i) == 2 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+}
+
+// Characters that are shaped together with their neighbour: marks, joiners and selectors,
+// emoji modifiers (a character after a joiner joins too).
+bool joinsNeighbour(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+    case QChar::Symbol_Modifier:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Notes the glyphs of the laid-out text whose text Qt's writer loses: a character beyond
 // U+FFFF, or one drawn as the empty box, with the characters that share its glyphs.
 void noteLostGlyphs(PdfTextLayer& layer, const QTextLayout& layout, const QString& text,
@@ -109,9 +132,13 @@ void noteLostGlyphs(PdfTextLayer& layer, const QTextLayout& layout, const QStrin
     std::optional<QFontMetricsF> metrics;
     for (int i = 0; i < text.size();) {
         const int len = codePointLength(text, i);
-        const char32_t c = len == 2 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        const char32_t c = codePointAt(text, i);
+        if (!mayBeLost(c, font, metrics)) {
+            i += len;
+            continue;
+        }
         const QTextLine line = layout.lineForTextPosition(i);
-        if (!mayBeLost(c, font, metrics) || !line.isValid() || size_t(line.lineNumber()) >= lineOrigins.size()) {
+        if (!line.isValid() || size_t(line.lineNumber()) >= lineOrigins.size()) {
             i += len;
             continue;
         }
@@ -123,10 +150,12 @@ void noteLostGlyphs(PdfTextLayer& layer, const QTextLayout& layout, const QStrin
             i += len;
             continue;
         }
-        // The whole cluster: neighbours drawn with the very same glyphs.
+        // The whole cluster: the neighbours shaped with it into the very same glyphs.
         int start = i;
         while (start > 0) {
             const int p = previousCodePoint(text, start);
+            if (!joinsNeighbour(codePointAt(text, start)) && !joinsNeighbour(codePointAt(text, p)))
+                break;
             if (glyphsOf(layout, p, start - p, origin) != glyphs)
                 break;
             start = p;
@@ -134,6 +163,8 @@ void noteLostGlyphs(PdfTextLayer& layer, const QTextLayout& layout, const QStrin
         int end = i + len;
         while (end < text.size()) {
             const int n = codePointLength(text, end);
+            if (!joinsNeighbour(codePointAt(text, end)) && !joinsNeighbour(codePointAt(text, previousCodePoint(text, end))))
+                break;
             if (glyphsOf(layout, end, n, origin) != glyphs)
                 break;
             end += n;
@@ -276,36 +307,78 @@ QByteArray actualText(const QString& text)
 // /ActualText, and is left alone).
 class ActualTextFilter : public QPDFObjectHandle::TokenFilter {
 public:
-    ActualTextFilter(std::vector<const PdfTextLayer::Mark*> marks, const std::vector<PdfTextLayer::Unit>& units,
+    ActualTextFilter(const std::vector<const PdfTextLayer::Mark*>& marks, const std::vector<PdfTextLayer::Unit>& units,
                      std::vector<int>& shown, int& found)
-        : marks_(std::move(marks)), units_(units), shown_(shown), found_(found)
+        : units_(units), shown_(shown), found_(found)
     {
+        for (const PdfTextLayer::Mark* m : marks)
+            marks_.emplace(row(m->at.y()), m);
     }
 
     void handleToken(QPDFTokenizer::Token const& token) override
     {
-        if (token.getType() != QPDFTokenizer::tt_word) {
-            pending_.push_back(token);
+        switch (token.getType()) {
+        case QPDFTokenizer::tt_word:
+            operate(token);
             return;
+        case QPDFTokenizer::tt_integer:
+        case QPDFTokenizer::tt_real:
+            numbers_[count_++ % 6] = number(token.getRawValue());
+            break;
+        case QPDFTokenizer::tt_string:
+            holding_ = true;  // a glyph a span may have to open before
+            break;
+        default:
+            break;
         }
+        if (holding_)
+            pending_.push_back(token);
+        else
+            writeToken(token);
+    }
+
+    void handleEOF() override
+    {
+        if (open_ >= 0)
+            close();
+        flush();
+    }
+
+private:
+    static double number(const std::string& raw)
+    {
+        const char* first = raw.data();
+        const char* last = first + raw.size();
+        if (first != last && *first == '+')
+            ++first;
+        double value = 0;
+        std::from_chars(first, last, value);
+        return value;
+    }
+
+    // The operand `k` places before the operator (0: the last).
+    double operand(int k) const { return numbers_[size_t((count_ - 1 - k) % 6)]; }
+
+    void operate(QPDFTokenizer::Token const& token)
+    {
         const std::string& op = token.getValue();
-        const std::vector<double> n = numbers();
         if (op == "BT") {
             sumX_ = sumY_ = 0;
             a_ = 1;
             c_ = 0;
-        } else if (op == "Tm" && n.size() >= 6) {
-            a_ = n[n.size() - 6];
-            c_ = n[n.size() - 4];
+        } else if (op == "Tm" && count_ >= 6) {
+            a_ = operand(5);
+            c_ = operand(3);
             sumX_ = sumY_ = 0;
-        } else if (op == "Td" && n.size() >= 2) {
-            sumX_ += n[n.size() - 2];
-            sumY_ += n[n.size() - 1];
+        } else if (op == "Td" && count_ >= 2) {
+            sumX_ += operand(1);
+            sumY_ += operand(0);
         } else if (op == "BDC" || op == "BMC") {
             ++depth_;
         } else if (op == "EMC") {
             --depth_;
         }
+        count_ = 0;
         if (op == "Tj" && depth_ == 0) {
             const double y = -sumY_;
             const double x = a_ * sumX_ - c_ * y;
@@ -320,31 +393,19 @@ public:
         writeToken(token);
     }
 
-    void handleEOF() override
-    {
-        if (open_ >= 0)
-            close();
-        flush();
-    }
-
-private:
-    std::vector<double> numbers() const
-    {
-        std::vector<double> out;
-        for (const auto& t : pending_)
-            if (t.getType() == QPDFTokenizer::tt_integer || t.getType() == QPDFTokenizer::tt_real)
-                out.push_back(QByteArray::fromStdString(t.getRawValue()).toDouble());
-        return out;
-    }
+    static long long row(double y) { return std::llround(y); }
 
     const PdfTextLayer::Mark* take(double x, double y)
     {
-        for (const PdfTextLayer::Mark*& m : marks_)
-            if (m && std::abs(m->at.x() - x) < PositionTolerance && std::abs(m->at.y() - y) < PositionTolerance) {
-                const PdfTextLayer::Mark* hit = m;
-                m = nullptr;
-                return hit;
-            }
+        for (long long r = row(y) - 1; r <= row(y) + 1; ++r) {
+            const auto [first, last] = marks_.equal_range(r);
+            for (auto it = first; it != last; ++it)
+                if (std::abs(it->second->at.x() - x) < PositionTolerance && std::abs(it->second->at.y() - y) < PositionTolerance) {
+                    const PdfTextLayer::Mark* hit = it->second;
+                    marks_.erase(it);
+                    return hit;
+                }
+        }
         return nullptr;
     }
 
@@ -377,13 +438,17 @@ private:
         for (const auto& t : pending_)
             writeToken(t);
         pending_.clear();
+        holding_ = false;
     }
 
-    std::vector<const PdfTextLayer::Mark*> marks_;
+    std::unordered_multimap<long long, const PdfTextLayer::Mark*> marks_;  // by the device pixel row
     const std::vector<PdfTextLayer::Unit>& units_;
     std::vector<int>& shown_;
     int& found_;
-    std::vector<QPDFTokenizer::Token> pending_;
+    std::vector<QPDFTokenizer::Token> pending_;  // from a string operand on, until its operator
+    bool holding_ = false;
+    double numbers_[6] = {};  // the last six numeric operands
+    int count_ = 0;           // numeric operands since the last operator
     double sumX_ = 0, sumY_ = 0, a_ = 1, c_ = 0;
     int depth_ = 0;
     int open_ = -1;
@@ -416,19 +481,21 @@ int PdfTextLayer::Apply(const QString& fileName) const
         pdf.processFile(QFile::encodeName(fileName).constData());
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
         std::vector<int> shown(units_.size(), 0);
-        for (size_t p = 0; p < pages.size(); ++p) {
-            std::vector<const Mark*> onPage;
-            for (const Mark& m : marks_)
-                if (size_t(m.page) == p)
-                    onPage.push_back(&m);
-            if (!onPage.empty())
-                pages[p].addContentTokenFilter(std::make_shared<ActualTextFilter>(std::move(onPage), units_, shown, found));
-        }
+        std::vector<std::vector<const Mark*>> byPage(pages.size());
+        for (const Mark& m : marks_)
+            if (size_t(m.page) < byPage.size())
+                byPage[size_t(m.page)].push_back(&m);
+        for (size_t p = 0; p < pages.size(); ++p)
+            if (!byPage[p].empty())
+                pages[p].addContentTokenFilter(std::make_shared<ActualTextFilter>(byPage[p], units_, shown, found));
         QSaveFile out(fileName);
         if (!out.open(QIODevice::WriteOnly))
             throw std::runtime_error(out.errorString().toStdString());
         SaveFilePipeline pipe(out);
         QPDFWriter writer(pdf);
+        // Only the rewritten pages' content is decoded and compressed anew; fonts and images
+        // are copied as Qt wrote them.
+        writer.setDecodeLevel(qpdf_dl_none);
         writer.setOutputPipeline(&pipe);
         writer.write();
         if (!out.commit())

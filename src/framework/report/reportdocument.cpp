@@ -4,6 +4,7 @@
 #include "framework/report/pdftextlayer.h"
 
 #include <QFile>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -108,7 +109,7 @@ struct ReportPageStream::Impl {
     PdfTextLayer textLayer;               // the file's
     QPrinter* printer = nullptr;
     QPagedPaintDevice* device = nullptr;
-    QString fileName;
+    QString fileName;                     // the PDF file written, if any
     QPainter painter;
     double k = 1;
     int pages = 0;
@@ -148,6 +149,10 @@ ReportPageStream::ReportPageStream(QPrinter& printer, const QString& title, cons
     if (!d->painter.begin(&printer))
         throw Error(QStringLiteral("Não foi possível iniciar a impressão."));
     d->k = printer.resolution() / ReportUnitsPerInch;
+    // Printed to a file, the page is a PDF file like a saved one (not so in a preview).
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
+        && d->painter.paintEngine() && d->painter.paintEngine()->type() == QPaintEngine::Pdf)
+        d->fileName = printer.outputFileName();
 }
 
 ReportPageStream::~ReportPageStream()
@@ -161,7 +166,7 @@ void ReportPageStream::Add(const ReportPageContent& page)
     if (d->pages++ > 0)
         d->device->newPage();
     d->textLayer.BeginPage();
-    PaintReportPage(d->painter, page, d->k, d->writer ? &d->textLayer : nullptr);
+    PaintReportPage(d->painter, page, d->k, d->fileName.isEmpty() ? nullptr : &d->textLayer);
 }
 
 void ReportPageStream::Finish()
@@ -171,7 +176,7 @@ void ReportPageStream::Finish()
     d->finished = true;
     if (!d->painter.end() && d->writer)
         throw Error(QStringLiteral("Não foi possível gravar \"%1\".").arg(d->fileName));
-    if (d->writer) {
+    if (!d->fileName.isEmpty()) {
         d->writer.reset();  // the file closed before it is read back
         d->textLayer.Apply(d->fileName);
     }

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -65,6 +66,7 @@ TEST(PdfTextLayer, DrawsWhereQPainterDrawTextDraws)
     } cases[] = {
         {"left", Raro, Qt::AlignLeft | Qt::AlignTop, QRectF(10, 5, 700, 40)},
         {"right", Raro, Qt::AlignRight | Qt::AlignTop, QRectF(10.3, 5.6, 700, 40)},
+        {"right, trailing blanks", Raro + QStringLiteral("   "), Qt::AlignRight | Qt::AlignTop, QRectF(10, 5, 700, 40)},
         {"centre", Raro, Qt::AlignHCenter | Qt::AlignVCenter, QRectF(10, 5, 700, 60)},
         {"two lines", QStringLiteral("\U0001F402 primeira\nsegunda ქართ longa"), Qt::AlignRight | Qt::AlignBottom,
          QRectF(20, 5, 400, 80)},
@@ -131,6 +133,21 @@ TEST(PdfTextLayer, TheTextLayerKeepsEveryCharacterInTextOrder)
     EXPECT_GT(emoji->xMin, boi->xMax);
     EXPECT_LT(emoji->xMax, caminhao->xMin);
     EXPECT_NEAR(emoji->yMin, boi->yMin, 3);
+}
+
+// "Print to file" writes a PDF too: its text is as whole as a saved file's.
+TEST(PdfTextLayer, APrinterWritingAFileKeepsEveryCharacter)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ReportDocument doc;
+    doc.pages.resize(1);
+    doc.pages[0].steps = {textStep(Raro, QRectF(40, 60, 700, 20), Qt::AlignLeft)};
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("impresso.pdf")));
+    doc.Print(printer);
+    EXPECT_EQ(pageText(printer.outputFileName(), 1).toStdString(), Raro.toStdString());
 }
 
 // Texts whose characters all map back leave the file as Qt wrote it.

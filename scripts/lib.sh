@@ -8,7 +8,7 @@ PG_BIN="${PG_BIN:-/usr/lib/postgresql/15/bin}"
 BALANCAO_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-serialport-dev libqt6sql6-psql qt6-translations-l10n libgl-dev
-  libxlsxwriter-dev libzip-dev libcurl4-openssl-dev libpq-dev
+  libxlsxwriter-dev libzip-dev libcurl4-openssl-dev libpq-dev libqpdf-dev
   libgtest-dev libbenchmark-dev
   postgresql-15 postgresql-client-15
   fonts-liberation2 fonts-noto-core fonts-symbola poppler-utils qpdf

@@ -23,6 +23,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPainter>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cmath>
@@ -526,5 +528,43 @@ TEST_F(BalancaTicket, PrintedFiguresAgreeOnEveryLayout)
         EXPECT_TRUE(bruto.contains(QLatin1String(c.texto[0]))) << bruto.toStdString();
         EXPECT_TRUE(tara.contains(QLatin1String(c.texto[1]))) << tara.toStdString();
         EXPECT_TRUE(liquido.contains(QLatin1String(c.texto[2]))) << liquido.toStdString();
+    }
+}
+
+// Emoji, a script beyond U+FFFF and a character no font has, in the driver's name, the
+// observation and (layout C, in bold) the company's name: every page layout's PDF gives each
+// back whole in its text.
+TEST_F(BalancaTicket, RareCharactersReadBackFromEveryPageLayout)
+{
+    const QString empresa = QStringLiteral("FRIGORIFICO \U0001F402 VALE");
+    const QString motorista = QStringLiteral("JOAO \U0001F69A SILVA \U00010330");
+    const QString observacao = QStringLiteral("LACRES \U0001F404 OK \U0002000B");
+    QSqlQuery q(db->connection());
+    q.prepare(QStringLiteral("UPDATE zanto_pec.pesagem SET motorista = :m, observacao = :o WHERE id_pesagem = 1042"));
+    q.bindValue(QStringLiteral(":m"), motorista);
+    q.bindValue(QStringLiteral(":o"), observacao);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    q.prepare(QStringLiteral("UPDATE zanto_fis.empresa SET razao_social = :e WHERE codigo_empresa = 1"));
+    q.bindValue(QStringLiteral(":e"), empresa);
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    const struct {
+        LayoutTicket layout;
+        const char* nome;
+        bool comEmpresa;
+    } cases[] = {{LayoutTicket::B, "B", false}, {LayoutTicket::D, "D", false}, {LayoutTicket::C, "C", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nome);
+        auto list = lista(1042);
+        const QString pdf = dir.filePath(QStringLiteral("raro.pdf"));
+        list->TicketPagina(c.layout)->Build().SavePdf(pdf);
+        QString texto;
+        for (const QString& page : PdfPages(pdf))
+            texto += page;
+        texto = texto.simplified();
+        EXPECT_TRUE(texto.contains(motorista)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(observacao)) << texto.toStdString();
+        if (c.comEmpresa) {
+            EXPECT_TRUE(texto.contains(empresa)) << texto.toStdString();
+        }
     }
 }

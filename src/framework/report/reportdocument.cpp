@@ -1,8 +1,10 @@
 #include "framework/report/reportdocument.h"
 
 #include "framework/db/errors.h"
+#include "framework/report/pdftextlayer.h"
 
 #include <QFile>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -33,7 +35,7 @@ QRectF scaled(const QRectF& r, double k)
 }
 }  // namespace
 
-void PaintReportPage(QPainter& painter, const ReportPageContent& page, double k)
+void PaintReportPage(QPainter& painter, const ReportPageContent& page, double k, PdfTextLayer* textLayer)
 {
     painter.save();
     // Consecutive texts mostly share font and colour: the painter's state changes only when
@@ -55,7 +57,7 @@ void PaintReportPage(QPainter& painter, const ReportPageContent& page, double k)
                 color = s.color;
             }
             textState = true;
-            painter.drawText(scaled(s.rect, k), s.flags, s.text);
+            DrawReportText(painter, scaled(s.rect, k), s.flags, s.text, textLayer);
             break;
         }
         case ReportStep::Line: {
@@ -104,9 +106,10 @@ void ReportDocument::PaintPage(QPainter& painter, int page, double k) const
 
 struct ReportPageStream::Impl {
     std::unique_ptr<QPdfWriter> writer;  // a PDF file; else the printer below
+    PdfTextLayer textLayer;               // the file's
     QPrinter* printer = nullptr;
     QPagedPaintDevice* device = nullptr;
-    QString fileName;
+    QString fileName;                     // the PDF file written, if any
     QPainter painter;
     double k = 1;
     int pages = 0;
@@ -146,6 +149,10 @@ ReportPageStream::ReportPageStream(QPrinter& printer, const QString& title, cons
     if (!d->painter.begin(&printer))
         throw Error(QStringLiteral("Não foi possível iniciar a impressão."));
     d->k = printer.resolution() / ReportUnitsPerInch;
+    // Printed to a file, the page is a PDF file like a saved one (not so in a preview).
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
+        && d->painter.paintEngine() && d->painter.paintEngine()->type() == QPaintEngine::Pdf)
+        d->fileName = printer.outputFileName();
 }
 
 ReportPageStream::~ReportPageStream()
@@ -158,7 +165,8 @@ void ReportPageStream::Add(const ReportPageContent& page)
 {
     if (d->pages++ > 0)
         d->device->newPage();
-    PaintReportPage(d->painter, page, d->k);
+    d->textLayer.BeginPage();
+    PaintReportPage(d->painter, page, d->k, d->fileName.isEmpty() ? nullptr : &d->textLayer);
 }
 
 void ReportPageStream::Finish()
@@ -168,6 +176,10 @@ void ReportPageStream::Finish()
     d->finished = true;
     if (!d->painter.end() && d->writer)
         throw Error(QStringLiteral("Não foi possível gravar \"%1\".").arg(d->fileName));
+    if (!d->fileName.isEmpty()) {
+        d->writer.reset();  // the file closed before it is read back
+        d->textLayer.Apply(d->fileName);
+    }
 }
 
 void ReportDocument::Print(QPrinter& printer) const

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class PdfTextLayer;
 class QPainter;
 class QPrinter;
 
@@ -42,8 +43,10 @@ struct ReportPageContent {
     std::vector<ReportStep> steps;
 };
 
-// Draws the steps of one page with `unitScale` device pixels per report unit.
-void PaintReportPage(QPainter& painter, const ReportPageContent& page, double unitScale);
+// Draws the steps of one page with `unitScale` device pixels per report unit. On a PDF file,
+// `textLayer` notes the glyphs whose text the file's text layer needs put back.
+void PaintReportPage(QPainter& painter, const ReportPageContent& page, double unitScale,
+                     PdfTextLayer* textLayer = nullptr);
 
 // Paints pages onto a PDF file or a printer one at a time, as they come: a document of any
 // length is drawn without holding more than the page at hand.

@@ -236,12 +236,11 @@ TEST_F(ReportOverflow, ALineBreakInAOneLineBoxKeepsTheFirstLineAndSaysSo)
 }
 
 // Emoji and scripts Liberation Sans does not have are drawn with a font that has them
-// (Symbola, Noto), embedded in the file, and pdftotext reads the scripts' very characters
-// back. (Qt's PDF writer maps glyphs back to Unicode for the Basic Multilingual Plane only:
-// an emoji is drawn, but not in the text layer.)
+// (Symbola, Noto), embedded in the file, and pdftotext reads every character back, those
+// beyond U+FFFF too.
 TEST_F(ReportOverflow, CharactersWithoutAGlyphAreDrawnWithAnEmbeddedFontAndKeptInTheText)
 {
-    const QString raro = QStringLiteral("Boi \U0001F402 vaca \U0001F404 ქართული ᎠᏍᎦᏯ fim");
+    const QString raro = QStringLiteral("Boi \U0001F402 vaca \U0001F404 ქართული ᎠᏍᎦᏯ \U0001F69A \U00010330 fim");
     Report r;
     define(r, {raro});
     r.Band(BandKind::Detail)->Item(QStringLiteral("obs"))->width = 600;
@@ -267,9 +266,6 @@ TEST_F(ReportOverflow, CharactersWithoutAGlyphAreDrawnWithAnEmbeddedFontAndKeptI
     EXPECT_TRUE(all.contains(QLatin1String("Liberation"))) << all.toStdString();
     EXPECT_TRUE(all.contains(QLatin1String("Symbola")) || all.contains(QLatin1String("Emoji"))) << all.toStdString();
     EXPECT_TRUE(all.contains(QLatin1String("Noto"))) << all.toStdString();
-    const QString text = PdfPages(pdf("raro.pdf")).value(0);
-    for (const QString& word : raro.split(QLatin1Char(' ')))
-        if (!word.at(0).isHighSurrogate()) {
-            EXPECT_TRUE(text.contains(word)) << word.toStdString();
-        }
+    const QString text = PdfPages(pdf("raro.pdf")).value(0).simplified();
+    EXPECT_TRUE(text.contains(raro)) << text.toStdString();
 }

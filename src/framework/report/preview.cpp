@@ -224,11 +224,14 @@ void TF_Preview::Produce()
 
 void TF_Preview::countMore()
 {
-    if (!pages_ || pages_->CountMore(std::chrono::milliseconds(25)))
-        counting_.stop();
-    if (pages_)
-        ppViewer1->SetPageCount(pages_->CountedPages());
+    counting_.stop();  // a failing count is told once, not at every slice
+    if (!pages_)
+        return;
+    const bool counted = pages_->CountMore(std::chrono::milliseconds(25));
+    ppViewer1->SetPageCount(pages_->CountedPages());
     ppViewer1StatusChange();
+    if (!counted)
+        counting_.start();
 }
 
 void TF_Preview::goToPage(int page)

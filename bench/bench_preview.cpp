@@ -73,10 +73,12 @@ int previewPath(int rows, bool wholePath)
     TF_Listagem5 listing;
     MontarListagem(listing, rows);
     TF_Preview preview;
-    qint64 first = -1;
+    qint64 first = -1, firstCpu = 0;
     QObject::connect(preview.ppViewer1, &ReportPageView::pagePainted, [&](int page) {
-        if (page == 1 && first < 0)
+        if (page == 1 && first < 0) {
             first = clock.nsecsElapsed();
+            firstCpu = cpu();
+        }
     });
     preview.Attach(listing);
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
@@ -88,7 +90,7 @@ int previewPath(int rows, bool wholePath)
         std::fprintf(stderr, "the first page was never drawn\n");
         return 1;
     }
-    std::printf("first_ms=%.1f", ms(first));
+    std::printf("first_ms=%.1f first_cpu_ms=%.1f", ms(first), ms(firstCpu - startCpu));
     if (!wholePath) {
         std::printf(" peak_kib=%ld\n", peakKib());
         return 0;
@@ -205,10 +207,11 @@ int compare(int rows, int runs)
     }
     std::printf("\n%d rows, medians of %d runs (%g pages each way)\n", rows, runs, medianOf(preview, "pages"));
     std::printf("operator's path (preview, first page, count, Salvar PDF, Imprime):\n"
-                "  first page %.0f ms, count %.0f ms (longest stall %.0f ms), save %.0f ms, print %.0f ms,\n"
+                "  first page %.0f ms (processor %.0f ms), count %.0f ms (longest stall %.0f ms), save %.0f ms,"
+                " print %.0f ms,\n"
                 "  total %.0f ms; processor: opening and count %.0f ms, save %.0f ms, print %.0f ms, total %.0f ms;\n"
                 "  peak %.0f KiB\n",
-                medianOf(preview, "first_ms"), medianOf(preview, "count_ms"), medianOf(preview, "stall_ms"),
+                medianOf(preview, "first_ms"), medianOf(preview, "first_cpu_ms"), medianOf(preview, "count_ms"), medianOf(preview, "stall_ms"),
                 medianOf(preview, "save_ms"), medianOf(preview, "print_ms"), medianOf(preview, "total_ms"),
                 medianOf(preview, "open_cpu_ms"), medianOf(preview, "save_cpu_ms"), medianOf(preview, "print_cpu_ms"),
                 medianOf(preview, "total_cpu_ms"), medianOf(preview, "peak_kib"));
@@ -229,8 +232,8 @@ int firstPages(int runs)
         std::vector<Figures> r;
         for (int i = 0; i < runs; ++i)
             r.push_back(run("first", rows));
-        std::printf("%7d rows: first page on screen %.0f ms (median of %d), peak %.0f KiB\n", rows,
-                    medianOf(r, "first_ms"), runs, medianOf(r, "peak_kib"));
+        std::printf("%7d rows: first page on screen %.0f ms (processor %.0f ms), medians of %d; peak %.0f KiB\n",
+                    rows, medianOf(r, "first_ms"), medianOf(r, "first_cpu_ms"), runs, medianOf(r, "peak_kib"));
         std::fflush(stdout);
     }
     return 0;

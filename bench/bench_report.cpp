@@ -1,18 +1,18 @@
-// Rendering to PDF, 10 000 rows each: the grid listing (8 columns: a number, dates, texts and
-// weights, as the weighing list shows them, laid out by TF_Listagem5), and side by side the
+// Rendering to PDF, 10 000 rows each: the grid listing (listagemgerada.h), and side by side the
 // weighing report (TF_BalancaRelatorio's layout: header lines, the "Peso" group, ten columns
 // with a wrapping observation). The rows come from memory so that only the report layer is
 // measured; the PDF is written with QPdfWriter.
 //
 // The 100 000-row listing, written page by page, has its baseline beside it: a bare QPainter
-// loop drawing the same strings in the same fonts and places onto a QPdfWriter. Peak memory
+// loop drawing the same pages onto a QPdfWriter. (bench_preview measures the operator's
+// path through the preview.) Peak memory
 // is a figure of the whole process, so each is measured in a process of its own:
 //
 //   bench_report --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //   bench_report --peak=listing [rows]     peak resident memory of one listing PDF
 //   bench_report --peak=painter [rows]     the same for the bare painter loop
 //   bench_report --peak=built [rows]       the same for the whole document built first
-#include "framework/report/listing.h"
+#include "listagemgerada.h"
 #include "screens/balancarelatorio.h"
 #include "weighing/maintable.h"
 
@@ -31,43 +31,6 @@
 
 namespace {
 
-class GeneratedRows : public ReportDataSource {
-public:
-    explicit GeneratedRows(int rows) : rows_(rows) {}
-    int RowCount() const override { return rows_; }
-    QString Text(int row, const QString& field, const QString&) const override
-    {
-        switch (field.at(1).unicode() - u'0') {
-        case 0: return QString::number(100000 + row);
-        case 1: return QStringLiteral("ABC%1").arg(row % 10000, 4, 10, QLatin1Char('0'));
-        case 2: return QStringLiteral("%1/03/2026").arg(1 + row % 28, 2, 10, QLatin1Char('0'));
-        case 3: return QStringLiteral("%1.%2").arg(20 + row % 30).arg(row % 1000, 3, 10, QLatin1Char('0'));
-        case 4: return QStringLiteral("%1:%2").arg(row % 24, 2, 10, QLatin1Char('0')).arg(row % 60, 2, 10, QLatin1Char('0'));
-        case 5: return QStringLiteral("%1.%2").arg(14 + row % 5).arg(row % 1000, 3, 10, QLatin1Char('0'));
-        case 6: return QStringLiteral("balanca%1").arg(row % 7);
-        default: return QStringLiteral("Observação da pesagem %1").arg(row);
-        }
-    }
-
-private:
-    int rows_;
-};
-
-const int kWidths[] = {70, 70, 80, 80, 60, 80, 80, 140};
-const FieldKind kKinds[] = {FieldKind::Integer, FieldKind::Text, FieldKind::DateTime, FieldKind::Float,
-                            FieldKind::Text, FieldKind::Float, FieldKind::Text, FieldKind::Text};
-
-void setUpListing(TF_Listagem5& listing, int rows)
-{
-    listing.LogoSource = nullptr;  // no database here
-    listing.QRLabel1->caption = QStringLiteral("Listagem Balança");
-    listing.SetDataSource(std::make_shared<GeneratedRows>(rows));
-    QList<ListingColumn> columns;
-    for (int c = 0; c < 8; ++c)
-        columns << ListingColumn{QStringLiteral("Coluna %1").arg(c + 1), QStringLiteral("F%1").arg(c), kWidths[c], kKinds[c]};
-    listing.AddColumns(columns, ListingSource::TableView);
-}
-
 void BM_Listing10000x8ToPdf(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -77,7 +40,7 @@ void BM_Listing10000x8ToPdf(benchmark::State& state)
     int pages = 0;
     for (auto _ : state) {
         TF_Listagem5 listing;
-        setUpListing(listing, rows);
+        MontarListagem(listing, rows);
         const ReportDocument doc = listing.Build();
         doc.SavePdf(file);
         pages = doc.PageCount();
@@ -92,51 +55,16 @@ BENCHMARK(BM_Listing10000x8ToPdf)->Arg(10000)->Unit(benchmark::kMillisecond)->Us
 void listingToPdf(const QString& file, int rows)
 {
     TF_Listagem5 listing;
-    setUpListing(listing, rows);
+    MontarListagem(listing, rows);
     listing.SavePdf(file);
 }
 
-// The floor: the same strings in the same fonts and cells (an A4 landscape page, a header
-// row in grey, rows 17 units apart) drawn by a bare QPainter loop onto a QPdfWriter.
+// The floor: the same pages drawn by a bare QPainter loop onto a QPdfWriter.
 void painterToPdf(const QString& file, int rows)
 {
     QPdfWriter writer(file);
     writer.setResolution(1200);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(), QPageLayout::Millimeter));
-    QPainter painter(&writer);
-    const double k = 1200 / ReportUnitsPerInch;
-    const QFont font = ReportFont(QString(), 8);
-    const QFont bold = ReportFont(QString(), 8, true);
-    const double left = MmToUnits(10), top = MmToUnits(10) + 66, bottom = MmToUnits(210 - 10) - 33;
-    const GeneratedRows data(rows);
-    const QString fields[] = {QStringLiteral("F0"), QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3"),
-                              QStringLiteral("F4"), QStringLiteral("F5"), QStringLiteral("F6"), QStringLiteral("F7")};
-    double y = bottom;
-    bool first = true;
-    for (int row = 0; row < rows; ++row) {
-        if (y + 17 > bottom) {
-            if (!first)
-                writer.newPage();
-            first = false;
-            painter.fillRect(QRectF(left * k, top * k, 1050 * k, 20 * k), QColor(192, 192, 192));
-            painter.setFont(bold);
-            double x = left;
-            for (int c = 0; c < 8; ++c) {
-                painter.drawText(QRectF(x * k, (top + 3) * k, kWidths[c] * k, 15 * k), Qt::AlignRight | Qt::AlignTop,
-                                 QStringLiteral("Coluna %1").arg(c + 1));
-                x += kWidths[c] + 10;
-            }
-            painter.setFont(font);
-            y = top + 20;
-        }
-        double x = left;
-        for (int c = 0; c < 8; ++c) {
-            painter.drawText(QRectF(x * k, (y + 2) * k, kWidths[c] * k, 14 * k), Qt::AlignRight | Qt::AlignTop,
-                             data.Text(row, fields[c], QString()));
-            x += kWidths[c] + 10;
-        }
-        y += 17;
-    }
+    ListagemAMao(writer, 1200, rows);
 }
 
 // A 100 000-row PDF through `write` (the listing page by page, or the bare painter loop).
@@ -228,7 +156,7 @@ int main(int argc, char** argv)
             listingToPdf(file, rows);
         else if (what == QLatin1String("built")) {
             TF_Listagem5 listing;  // the whole document first, as the preview has it
-            setUpListing(listing, rows);
+            MontarListagem(listing, rows);
             listing.Build().SavePdf(file);
         }
         else if (what == QLatin1String("painter"))

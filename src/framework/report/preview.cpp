@@ -3,28 +3,25 @@
 #include "framework/forms/guard.h"
 #include "framework/forms/modal.h"
 #include "framework/forms/prompt.h"
-#include "framework/report/report.h"
+#include "framework/report/reportpages.h"
 #include "framework/report/textprintjob.h"
 #include "framework/widgets/numedit.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QGraphicsItem>
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 
 namespace {
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption, const QString& hint)
@@ -119,11 +116,26 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     bar->addWidget(zoom);
     bar->addStretch();
 
-    previewPrinter_ = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
-    ppViewer1 = new QPrintPreviewWidget(previewPrinter_.get(), this);
+    ppViewer1 = new ReportPageView(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->fitToWidth();
     ppViewer1->setFocusPolicy(Qt::NoFocus);
+    ppViewer1->SetPagePainter([this](QPainter& painter, int page, double unitScale) {
+        if (!pages_ || paintFailed_)
+            return;
+        try {
+            PaintReportPage(painter, pages_->Page(page), unitScale);
+        } catch (...) {
+            // Told once, after the painting: a dialog must not open inside a paint event.
+            paintFailed_ = true;
+            QTimer::singleShot(0, this, [error = std::current_exception()] {
+                Guard([&] { std::rethrow_exception(error); });
+            });
+        }
+    });
+    // Counting runs in slices short enough that the window answers between them.
+    counting_.setInterval(0);
+    connect(&counting_, &QTimer::timeout, this, [this] { Guard([this] { countMore(); }); });
 
     L_Status = new QLabel(QStringLiteral("..."), this);
     L_Status->setObjectName(QStringLiteral("L_Status"));
@@ -146,15 +158,11 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     connect(B_Anterior, &QToolButton::clicked, this,
             [this] { goToPage(std::max(1, ppViewer1->currentPage() - 1)); });
     connect(B_Proxima, &QToolButton::clicked, this,
-            [this] { goToPage(std::min(PageCount(), ppViewer1->currentPage() + 1)); });
-    connect(B_Ultima, &QToolButton::clicked, this, [this] { goToPage(PageCount()); });
+            [this] { Guard([this] { goToPage(ppViewer1->currentPage() + 1); }); });
+    connect(B_Ultima, &QToolButton::clicked, this, [this] { Guard([this] { goToPage(PageCount()); }); });
     connect(AdrockComboBox1, &QComboBox::activated, this,
             [this](int index) { Guard([this, index] { AdrockComboBox1Change(index); }); });
-    connect(ppViewer1, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
-        if (document_)
-            document_->Print(*printer);
-    });
-    connect(ppViewer1, &QPrintPreviewWidget::previewChanged, this, [this] { ppViewer1StatusChange(); });
+    connect(ppViewer1, &ReportPageView::previewChanged, this, [this] { ppViewer1StatusChange(); });
     NumEdit1->OnExit = [this](TNumEdit&) { NumEdit1Exit(); };
     NumEdit1->installEventFilter(this);
 
@@ -174,8 +182,11 @@ TF_Preview::~TF_Preview() = default;
 
 void TF_Preview::Attach(Report& report)
 {
+    counting_.stop();
     report_ = &report;
-    document_.reset();
+    pages_.reset();
+    paintFailed_ = false;
+    ppViewer1->SetPageCount(0);
 }
 
 void TF_Preview::Execute(Report& report)
@@ -197,8 +208,13 @@ void TF_Preview::showEvent(QShowEvent* event)
 
 void TF_Preview::Produce()
 {
-    if (!document_ && report_)
-        document_ = std::make_unique<ReportDocument>(report_->Build());
+    if (!pages_ && report_) {
+        pages_ = std::make_unique<ReportPages>(*report_);
+        ppViewer1->SetPageSize(pages_->PageSize());
+        ppViewer1->SetPageCount(pages_->CountedPages());
+        if (!pages_->Counted())
+            counting_.start();
+    }
     ppViewer1->updatePreview();
     Executed = true;
     // The reader starts where the page starts, not in its middle.
@@ -206,16 +222,35 @@ void TF_Preview::Produce()
     ppViewer1StatusChange();
 }
 
+void TF_Preview::countMore()
+{
+    counting_.stop();  // a failing count is told once, not at every slice
+    if (!pages_)
+        return;
+    const bool counted = pages_->CountMore(std::chrono::milliseconds(25));
+    ppViewer1->SetPageCount(pages_->CountedPages());
+    ppViewer1StatusChange();
+    if (!counted)
+        counting_.start();
+}
+
 void TF_Preview::goToPage(int page)
 {
+    if (!pages_ || !pages_->HasPage(page))
+        return;
+    ppViewer1->SetPageCount(pages_->CountedPages());
     ppViewer1->setCurrentPage(page);
     // The viewer tells only of page changes it makes by scrolling.
     ppViewer1StatusChange();
 }
 
-int TF_Preview::PageCount() const
+int TF_Preview::PageCount()
 {
-    return ppViewer1->pageCount();
+    if (!pages_)
+        return 0;
+    const int count = pages_->PageCount();
+    ppViewer1->SetPageCount(count);
+    return count;
 }
 
 void TF_Preview::ppViewer1StatusChange()
@@ -223,8 +258,11 @@ void TF_Preview::ppViewer1StatusChange()
     const int page = ppViewer1->currentPage();
     if (!NumEdit1->hasFocus() || Executed)
         NumEdit1->SetValue(page);
-    L_Status->setText(PageCount() > 0 ? QStringLiteral("Página %1 de %2").arg(page).arg(PageCount())
-                                      : QStringLiteral("..."));
+    const int count = ppViewer1->pageCount();
+    // While the pages are still being counted, the count so far.
+    const bool counting = pages_ && !pages_->Counted();
+    L_Status->setText(count > 0 ? QStringLiteral("Página %1 de %2%3").arg(page).arg(count).arg(counting ? QStringLiteral("…") : QString())
+                                : QStringLiteral("..."));
 }
 
 void TF_Preview::B_SairClick()
@@ -234,10 +272,10 @@ void TF_Preview::B_SairClick()
 
 void TF_Preview::Imprime(QPrinter& printer)
 {
-    if (!document_)
+    if (!pages_)
         Produce();
-    if (document_)
-        document_->Print(printer);
+    if (pages_)
+        pages_->Print(printer);
 }
 
 void TF_Preview::B_ImprimeClick()
@@ -268,10 +306,10 @@ void TF_Preview::SalvarPdfEscolhido(const QString& fileName)
 
 void TF_Preview::SalvarPdf(const QString& fileName)
 {
-    if (!document_)
+    if (!pages_)
         Produce();
-    if (document_)
-        document_->SavePdf(fileName);
+    if (pages_)
+        pages_->SavePdf(fileName);
 }
 
 void TF_Preview::B_SalvarPDFClick()
@@ -302,70 +340,35 @@ void TF_Preview::AdrockComboBox1Change(int index)
 void TF_Preview::NumEdit1Exit()
 {
     const int page = int(NumEdit1->Value());
-    if (page >= 1 && page <= PageCount())
+    if (page >= 1 && pages_ && pages_->HasPage(page))
         goToPage(page);
     else
         ppViewer1StatusChange();  // the box shows the page that is shown
 }
 
-QGraphicsView* TF_Preview::view() const
-{
-    return ppViewer1->findChild<QGraphicsView*>();
-}
-
-std::pair<int, int> TF_Preview::pageSpan(int page) const
-{
-    QGraphicsView* v = view();
-    if (!v || !v->scene())
-        return {0, 0};
-    QList<QGraphicsItem*> pages;
-    for (QGraphicsItem* item : v->scene()->items())
-        if (!item->parentItem())
-            pages << item;
-    std::sort(pages.begin(), pages.end(), [](QGraphicsItem* a, QGraphicsItem* b) { return a->pos().y() < b->pos().y(); });
-    if (page < 1 || page > pages.size())
-        return {0, 0};
-    QGraphicsItem* item = pages.at(page - 1);
-    // The item's box holds the paper and a shadow border of 1/25 of the paper's longer side.
-    const QRectF box = item->boundingRect();
-    const double longer = std::max(box.width(), box.height()) / (1.0 + 2.0 / 25.0);
-    const double border = longer / 25.0;
-    const double paperHeight = box.height() - 2 * border;
-    const QPointF top = v->transform().map(item->pos());
-    const QPointF bottom = v->transform().map(item->pos() + QPointF(0, paperHeight));
-    return {int(top.y()), int(bottom.y())};
-}
-
 void TF_Preview::scrollBy(int steps)
 {
-    if (QGraphicsView* v = view()) {
-        QScrollBar* bar = v->verticalScrollBar();
-        bar->setValue(bar->value() + steps * bar->singleStep());
-    }
+    QScrollBar* bar = ppViewer1->verticalScrollBar();
+    bar->setValue(bar->value() + steps * bar->singleStep());
 }
 
 void TF_Preview::showPageTop(int page)
 {
-    if (QGraphicsView* v = view())
-        v->verticalScrollBar()->setValue(pageSpan(page).first - 10);
+    ppViewer1->verticalScrollBar()->setValue(ppViewer1->PageSpan(page).first - 10);
 }
 
 void TF_Preview::showPageBottom(int page)
 {
-    if (QGraphicsView* v = view())
-        v->verticalScrollBar()->setValue(pageSpan(page).second + 10 - v->viewport()->height());
+    ppViewer1->verticalScrollBar()->setValue(ppViewer1->PageSpan(page).second + 10 - ppViewer1->viewport()->height());
 }
 
 bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    QGraphicsView* v = view();
-    if (!v)
-        return false;
-    QScrollBar* bar = v->verticalScrollBar();
+    QScrollBar* bar = ppViewer1->verticalScrollBar();
     const int page = ppViewer1->currentPage();
-    const auto [top, bottom] = pageSpan(page);
+    const auto [top, bottom] = ppViewer1->PageSpan(page);
     const int shownTop = bar->value();
-    const int shownBottom = bar->value() + v->viewport()->height();
+    const int shownBottom = bar->value() + ppViewer1->viewport()->height();
     const bool ctrl = modifiers & Qt::ControlModifier;
     switch (key) {
     case Qt::Key_Return:
@@ -381,7 +384,7 @@ bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     case Qt::Key_PageDown:
         if (shownBottom >= bottom) {
-            if (page < PageCount()) {
+            if (pages_ && pages_->HasPage(page + 1)) {
                 goToPage(page + 1);
                 showPageTop(page + 1);
             }
@@ -395,8 +398,9 @@ bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     case Qt::Key_End:
         if (ctrl) {
-            goToPage(PageCount());
-            showPageBottom(PageCount());
+            const int last = PageCount();
+            goToPage(last);
+            showPageBottom(last);
         } else
             showPageBottom(page);
         return true;
@@ -408,7 +412,7 @@ bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right: {
-        QScrollBar* h = v->horizontalScrollBar();
+        QScrollBar* h = ppViewer1->horizontalScrollBar();
         h->setValue(h->value() + (key == Qt::Key_Left ? -1 : 1) * h->singleStep());
         return true;
     }

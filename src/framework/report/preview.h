@@ -1,18 +1,20 @@
 #pragma once
-// TF_Preview: the report preview window, on QPrintPreviewWidget. It shows the page document
-// a report builds, with page navigation, zoom, printing and saving as PDF.
-#include "framework/report/reportdocument.h"
+// TF_Preview: the report preview window. It shows a report's pages as they come into view,
+// each laid out when it is drawn, with page navigation, zoom, printing and saving as PDF;
+// the pages are counted between the user's events, so the first page shows at once
+// whatever the report's length.
+#include "framework/report/pageview.h"
 
 #include <QDialog>
+#include <QTimer>
 #include <memory>
 
 class QComboBox;
-class QGraphicsView;
 class QLabel;
-class QPrintPreviewWidget;
 class QPrinter;
 class QToolButton;
 class Report;
+class ReportPages;
 class TNumEdit;
 
 class TF_Preview : public QDialog {
@@ -26,7 +28,7 @@ public:
     // Attaches the report without showing the window.
     void Attach(Report& report);
 
-    QPrintPreviewWidget* ppViewer1;
+    ReportPageView* ppViewer1;
     QLabel* L_Status;
     QToolButton* B_Sair;
     QToolButton* B_Imprime;
@@ -41,9 +43,10 @@ public:
     static QStringList ZoomEntries();
 
     bool IsExecuted() const { return Executed; }
-    // Builds the report into the viewer's pages (what the page box's first focus does).
+    // Gives the report's pages to the viewer (what the page box's first focus does).
     void Produce();
-    int PageCount() const;
+    // Every page, counted to the end.
+    int PageCount();
 
     // The work behind the buttons, after their dialogs.
     void Imprime(QPrinter& printer);
@@ -67,16 +70,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows the page when it exists (counting up to it first).
     void goToPage(int page);
-    QGraphicsView* view() const;
-    // The current page's top and bottom in the view's scroll coordinates.
-    std::pair<int, int> pageSpan(int page) const;
+    void countMore();
     void scrollBy(int steps);
     void showPageTop(int page);
     void showPageBottom(int page);
 
     Report* report_ = nullptr;
-    std::unique_ptr<ReportDocument> document_;
-    std::unique_ptr<QPrinter> previewPrinter_;
+    std::unique_ptr<ReportPages> pages_;
+    QTimer counting_;
+    bool paintFailed_ = false;
     bool Executed = false;
 };

@@ -197,7 +197,8 @@ QFont fontOf(const ReportItem& item)
 
 struct Report::Layout {
     Report& report;
-    ReportDocument doc;
+    const ReportLayoutPass& pass;
+    ReportPageContent page;  // the page being laid out
     double left, top, bottom;  // units: page edges of the printable area
     double width;
     int pageNumber = 0;
@@ -205,17 +206,18 @@ struct Report::Layout {
     int rowsOnPage = 0;
     QDateTime moment;
     std::unordered_map<const ReportItem*, QFontMetricsF> metrics;  // of the items' fonts, at 1200 dpi
+    // Where the layout stands, for the start of the next page.
+    int rowAt = 0;
+    std::vector<int> linesAt;
+    bool stopped = false;
 
-    explicit Layout(Report& r) : report(r)
+    Layout(Report& r, const ReportLayoutPass& p) : report(r), pass(p)
     {
-        moment = r.printTime_.isValid() ? r.printTime_ : QDateTime::currentDateTime();
+        moment = p.moment;
         left = MmToUnits(r.marginLeft);
         top = MmToUnits(r.marginTop);
         bottom = r.PageHeight() - MmToUnits(r.marginBottom);
         width = r.BandWidth();
-        doc.title = r.DocumentTitle();
-        doc.pageSize = r.pageSize;
-        doc.orientation = r.orientation;
     }
 
     QString textOf(const ReportItem& item, int row) const
@@ -514,6 +516,10 @@ struct Report::Layout {
         for (const auto& item : b.Items()) {
             if (!item->enabled || !isText(*item) || (item->kind != ReportItemKind::DataField && !item->wordWrap))
                 continue;
+            // Only a line break makes a text that does not wrap taller: a pass that only
+            // breaks pages need not measure it.
+            if (!pass.drawing && !item->wordWrap && !textOf(*item, row).contains(QLatin1Char('\n')))
+                continue;
             const FittedText fitted = fittedOf(b, *item, row);
             if (fitted.grows && fitted.count() > 1)
                 h = std::max(h, item->top + fitted.count() * fitted.lineHeight + 1);
@@ -544,20 +550,22 @@ struct Report::Layout {
     // The band's background across the page's width.
     void fillBand(const ReportBand& b, double bandTop, double h)
     {
-        if (!b.color.isValid())
+        if (!b.color.isValid() || !pass.drawing)
             return;
         ReportStep s;
         s.kind = ReportStep::Box;
         s.rect = QRectF(left, bandTop, width, h);
         s.fill = b.color;
         s.penWidth = 0;
-        doc.pages.back().steps.push_back(s);
+        page.steps.push_back(s);
     }
 
     void place(ReportBand& b, double bandTop, double h, int row, const LineSlice* slice = nullptr)
     {
+        if (!pass.drawing)
+            return;
         fillBand(b, bandTop, h);
-        auto& steps = doc.pages.back().steps;
+        auto& steps = page.steps;
         const auto& items = b.Items();
         for (size_t index = 0; index < items.size(); ++index) {
             const ReportItem& item = *items[index];
@@ -620,15 +628,14 @@ struct Report::Layout {
         y += h;
     }
 
-    // When set, each finished page goes here and leaves the document.
-    std::function<void(const ReportPageContent&)> sink;
-
     void beginPage()
     {
-        doc.pages.emplace_back();
+        page = ReportPageContent{};
         ++pageNumber;
         rowsOnPage = 0;
         y = top;
+        if (pass.started)
+            pass.started(ReportPageStart{pageNumber, rowAt, linesAt});
         for (BandKind kind : {BandKind::PageHeader, BandKind::ColumnHeader}) {
             if (ReportBand* b = band(kind)) {
                 if (report.BeforeBandPrint)
@@ -645,10 +652,8 @@ struct Report::Layout {
                 report.BeforeBandPrint(report, *f);
             place(*f, bottom - f->height, f->height, -1);
         }
-        if (sink) {
-            sink(doc.pages.back());
-            doc.pages.pop_back();
-        }
+        if (pass.finished && !pass.finished(page))
+            stopped = true;
     }
 
     void newPage()
@@ -666,18 +671,23 @@ struct Report::Layout {
 
     // A detail line: whole on this page, or whole on the next when it does not fit here; one
     // taller than a page starts here and its growing texts go on, page by page, under the
-    // next pages' headers. Nothing is ever drawn over the footer.
-    void printDetail(ReportBand& b, int row)
+    // next pages' headers. Nothing is ever drawn over the footer. `resumed` goes on with a
+    // row at the top of a page, its items' lines up to those counts printed before.
+    void printDetail(ReportBand& b, int row, const std::vector<int>* resumed = nullptr)
     {
-        const double h = bandHeight(b, row);
-        if (h <= pageBodyHeight() + 0.01) {
-            fit(h);
-            printBand(b, row, h);
-            return;
+        if (!resumed) {
+            const double h = bandHeight(b, row);
+            if (h <= pageBodyHeight() + 0.01) {
+                fit(h);
+                if (!stopped)
+                    printBand(b, row, h);
+                return;
+            }
         }
         const auto& items = b.Items();
         std::vector<FittedText> fitted(items.size());
-        std::vector<int> done(items.size(), 0);
+        std::vector<int> done = resumed ? *resumed : std::vector<int>();
+        done.resize(items.size(), 0);
         for (size_t i = 0; i < items.size(); ++i)
             if (items[i]->enabled && isText(*items[i]))
                 fitted[i] = fittedOf(b, *items[i], row);
@@ -687,10 +697,13 @@ struct Report::Layout {
         for (size_t i = 0; i < items.size(); ++i)
             if (growing(i))
                 firstLine = std::max(firstLine, items[i]->top + fitted[i].lineHeight + 1);
-        if (y + firstLine > limit() + 0.01 && rowsOnPage > 0)
+        if (!resumed && y + firstLine > limit() + 0.01 && rowsOnPage > 0) {
             newPage();
+            if (stopped)
+                return;
+        }
         LineSlice slice(items.size(), {0, 0});
-        for (bool first = true;; first = false) {
+        for (bool first = !resumed;; first = false) {
             const double room = limit() - y;
             bool more = false;
             double used = first ? b.height : 0;
@@ -714,7 +727,10 @@ struct Report::Layout {
             y += more ? room : used;
             if (!more)
                 break;
+            linesAt = done;
             newPage();
+            if (stopped)
+                return;
         }
     }
 
@@ -722,8 +738,10 @@ struct Report::Layout {
     void placeContinuation(const ReportBand& b, const LineSlice& slice, const std::vector<FittedText>& fitted,
                            double h)
     {
+        if (!pass.drawing)
+            return;
         fillBand(b, y, h);
-        auto& steps = doc.pages.back().steps;
+        auto& steps = page.steps;
         const auto& items = b.Items();
         for (size_t i = 0; i < items.size(); ++i) {
             const auto [from, count] = slice[i];
@@ -736,59 +754,102 @@ struct Report::Layout {
         }
     }
 
-    void run()
+    // From the page's start on: the rows, the summary after the last, and its page's end.
+    // True when it reached the report's end (and did not stop before).
+    bool run(const ReportPageStart& from)
     {
+        pageNumber = from.page - 1;
+        rowAt = from.row;
+        linesAt = from.linesDone;
         beginPage();
         const int rows = report.data_ ? report.data_->RowCount() : 0;
         if (ReportBand* detail = band(BandKind::Detail)) {
-            for (int row = 0; row < rows; ++row) {
+            for (int row = std::max(0, from.row); row < rows && !stopped; ++row) {
+                rowAt = row;
+                linesAt.clear();
                 if (report.BeforeBandPrint)
                     report.BeforeBandPrint(report, *detail);
-                printDetail(*detail, row);
+                const bool continued = row == from.row && !from.linesDone.empty();
+                printDetail(*detail, row, continued ? &from.linesDone : nullptr);
                 ++rowsOnPage;
             }
         }
+        if (stopped)
+            return false;
+        rowAt = std::max(rows, from.row);
+        linesAt.clear();
         if (ReportBand* summary = band(BandKind::Summary)) {
             if (report.BeforeBandPrint)
                 report.BeforeBandPrint(report, *summary);
             const double h = bandHeight(*summary, -1);
             fit(h);
+            if (stopped)
+                return false;
             printBand(*summary, -1, h);
         }
         endPage();
+        return true;
     }
 };
+
+bool Report::LayOut(const ReportLayoutPass& pass)
+{
+    Layout layout(*this, pass);
+    return layout.run(pass.from);
+}
+
+QDateTime Report::PrintMoment() const
+{
+    return printTime_.isValid() ? printTime_ : QDateTime::currentDateTime();
+}
+
+QPageLayout Report::PageLayout() const
+{
+    return QPageLayout(pageSize, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
 
 ReportDocument Report::Build()
 {
     if (BeforePrint)
         BeforePrint(*this);
-    Layout layout(*this);
-    layout.run();
-    return std::move(layout.doc);
+    ReportDocument doc;
+    doc.title = DocumentTitle();
+    doc.pageSize = pageSize;
+    doc.orientation = orientation;
+    ReportLayoutPass pass;
+    pass.moment = PrintMoment();
+    pass.finished = [&doc](ReportPageContent& page) {
+        doc.pages.push_back(std::move(page));
+        return true;
+    };
+    LayOut(pass);
+    return doc;
 }
 
-void Report::stream(const std::function<std::unique_ptr<ReportPageStream>(const ReportDocument&)>& open)
+void Report::WritePages(ReportPageStream& out, const QDateTime& moment)
 {
-    if (BeforePrint)
-        BeforePrint(*this);
-    Layout layout(*this);
-    const std::unique_ptr<ReportPageStream> out = open(layout.doc);
-    layout.sink = [&out](const ReportPageContent& page) { out->Add(page); };
-    layout.run();
-    out->Finish();
+    ReportLayoutPass pass;
+    pass.moment = moment;
+    pass.finished = [&out](ReportPageContent& page) {
+        out.Add(page);
+        return true;
+    };
+    LayOut(pass);
+    out.Finish();
 }
 
 void Report::SavePdf(const QString& fileName)
 {
-    stream([&](const ReportDocument& doc) {
-        return std::make_unique<ReportPageStream>(fileName, doc.title, doc.Layout());
-    });
+    if (BeforePrint)
+        BeforePrint(*this);
+    ReportPageStream out(fileName, DocumentTitle(), PageLayout());
+    WritePages(out, PrintMoment());
 }
 
 void Report::Print(QPrinter& printer)
 {
-    stream([&](const ReportDocument& doc) {
-        return std::make_unique<ReportPageStream>(printer, doc.title, doc.Layout());
-    });
+    if (BeforePrint)
+        BeforePrint(*this);
+    ReportPageStream out(printer, DocumentTitle(), PageLayout());
+    WritePages(out, PrintMoment());
 }

@@ -3,7 +3,8 @@
 // page, column header under it, one detail band per data row that grows to hold wrapped
 // text, summary after the last row, page footer at the bottom of every page) and their
 // items (labels, data fields, system data, lines, boxes, images). Items are placed in report
-// units (1/96 inch) inside their band. Build() lays the report out once into a page document.
+// units (1/96 inch) inside their band. Build() lays the report out once into a page document;
+// LayOut() lays it out from any page's start, so that pages can be made one at a time.
 #include "framework/report/reportdocument.h"
 
 #include <QColor>
@@ -37,6 +38,26 @@ public:
 
 private:
     const Query* query_;
+};
+
+// Where a page begins in the layout: all a later layout needs to begin there.
+struct ReportPageStart {
+    int page = 1;  // its number
+    int row = 0;   // the data row it begins with; past the last row: the summary
+    // For a row continued from the page before: the lines of each of the detail band's items
+    // (by place) already printed. Empty when the page begins with a whole row.
+    std::vector<int> linesDone;
+};
+
+// One layout pass: from a page's start, page after page until the end or until told to stop.
+struct ReportLayoutPass {
+    QDateTime moment;         // printed by the date and time items
+    ReportPageStart from;
+    bool drawing = true;      // false: only where pages break, no drawing steps
+    // Each page as it begins (before anything is laid out on it).
+    std::function<void(const ReportPageStart&)> started;
+    // Each finished page; returning false ends the pass (the next page's start is told first).
+    std::function<bool(ReportPageContent&)> finished;
 };
 
 enum class ReportItemKind { Label, DataField, SysData, Line, Box, Image };
@@ -147,12 +168,20 @@ public:
     void SavePdf(const QString& fileName);
     void Print(QPrinter& printer);
 
+    // One layout pass (BeforePrint is the caller's); a report of any length holds one page
+    // at a time. True when the pass laid out the report's last page.
+    bool LayOut(const ReportLayoutPass& pass);
+    // Every page, from the first, onto `out`.
+    void WritePages(ReportPageStream& out, const QDateTime& moment);
+    // The moment printed: the one set, else now.
+    QDateTime PrintMoment() const;
+    QPageLayout PageLayout() const;  // no margins: the steps already stand where they print
+
     // The title the document carries (the PDF's title, the print job's name): `title`.
     virtual QString DocumentTitle() const { return title; }
 
 private:
     struct Layout;
-    void stream(const std::function<std::unique_ptr<ReportPageStream>(const ReportDocument&)>& open);
     std::vector<std::unique_ptr<ReportBand>> bands_;
     std::shared_ptr<ReportDataSource> data_;
     QDateTime printTime_;

@@ -176,6 +176,8 @@ void ReportPageStream::Finish()
     d->finished = true;
     if (!d->painter.end() && d->writer)
         throw Error(QStringLiteral("Não foi possível gravar \"%1\".").arg(d->fileName));
+    // Every PDF file the report layer writes is whole from here on: a saved one (fileName)
+    // or a print that went to a file (the printer's PDF output file).
     if (!d->fileName.isEmpty()) {
         d->writer.reset();  // the file closed before it is read back
         d->textLayer.Apply(d->fileName);

@@ -8,16 +8,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
-#include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <set>
 
 TEST(NumEditRules, TypingTable)
 {
@@ -138,28 +138,38 @@ TEST(TNumEdit, LeavingOutOfRangeKeepsTheFocusAndSkipsTheExitHandler)
 
 namespace {
 
+// Pages of 44 rows: "PREVIA" on top, the row's number, the page number at the bottom.
+void definePreviewReport(Report& report, int rows)
+{
+    report.SetDataSource(std::make_shared<MemoryRows>(QStringList(rows, QStringLiteral("linha"))));
+    ReportBand* header = report.AddBand(BandKind::PageHeader, QStringLiteral("H"), 40);
+    header->AddLabel(QStringLiteral("t"), QStringLiteral("PREVIA"), 0, 0, 200, 20);
+    ReportBand* detail = report.AddBand(BandKind::Detail, QStringLiteral("D"), 22);
+    detail->AddField(QStringLiteral("n"), QStringLiteral("N"), 0, 2, 100, 16);
+    ReportBand* footer = report.AddBand(BandKind::PageFooter, QStringLiteral("F"), 20);
+    footer->AddSysData(QStringLiteral("p"), SysDataKind::PageNumber, 0, 2, 100, 15);
+}
+
+void showPreview(TF_Preview& preview, Report& report)
+{
+    preview.Attach(report);
+    preview.resize(1000, 760);
+    preview.show();
+    preview.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+}
+
 class PreviewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // 15 pages of 44 rows (the last one shorter).
-        report.SetDataSource(std::make_shared<MemoryRows>(QStringList(650, QStringLiteral("linha"))));
-        ReportBand* header = report.AddBand(BandKind::PageHeader, QStringLiteral("H"), 40);
-        header->AddLabel(QStringLiteral("t"), QStringLiteral("PREVIA"), 0, 0, 200, 20);
-        ReportBand* detail = report.AddBand(BandKind::Detail, QStringLiteral("D"), 22);
-        detail->AddField(QStringLiteral("n"), QStringLiteral("N"), 0, 2, 100, 16);
-        ReportBand* footer = report.AddBand(BandKind::PageFooter, QStringLiteral("F"), 20);
-        footer->AddSysData(QStringLiteral("p"), SysDataKind::PageNumber, 0, 2, 100, 15);
-        preview.Attach(report);
-        preview.resize(1000, 760);
-        preview.show();
-        preview.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+        definePreviewReport(report, 650);  // 15 pages, the last one shorter
+        showPreview(preview, report);
     }
     int current() const { return preview.ppViewer1->currentPage(); }
     QScrollBar* vertical() const
     {
-        return preview.ppViewer1->findChild<QGraphicsView*>()->verticalScrollBar();
+        return preview.ppViewer1->verticalScrollBar();
     }
 
     Report report;
@@ -174,7 +184,7 @@ TEST_F(PreviewTest, OpeningProducesTheReportAndShowsTheFirstZoomEntry)
     EXPECT_TRUE(preview.IsExecuted());
     EXPECT_EQ(preview.PageCount(), 15);
     EXPECT_EQ(preview.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
-    EXPECT_EQ(preview.ppViewer1->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    EXPECT_EQ(preview.ppViewer1->zoomMode(), ReportPageView::FitToWidth);
     EXPECT_EQ(preview.L_Status->text(), QStringLiteral("Página 1 de 15"));
     EXPECT_EQ(preview.windowTitle(), QStringLiteral("Visualização"));
     EXPECT_EQ(preview.NumEdit1->toolTip(), QStringLiteral("Ir para a página ..."));
@@ -290,16 +300,16 @@ TEST_F(PreviewTest, ZoomEntriesSetTheViewerAndReturnTheFocusToThePageBox)
                            "100%", "150%"}));
     struct Case {
         const char* entry;
-        QPrintPreviewWidget::ZoomMode mode;
+        ReportPageView::ZoomMode mode;
         double factor;  // 0: fitted
     } cases[] = {
-        {"Página Inteira", QPrintPreviewWidget::FitInView, 0},
-        {"50%", QPrintPreviewWidget::CustomZoom, 0.5},
-        {"Tamanho Normal", QPrintPreviewWidget::CustomZoom, 1.0},
-        {"150%", QPrintPreviewWidget::CustomZoom, 1.5},
-        {"10%", QPrintPreviewWidget::CustomZoom, 0.1},
-        {"100%", QPrintPreviewWidget::CustomZoom, 1.0},
-        {"Largura da Página", QPrintPreviewWidget::FitToWidth, 0},
+        {"Página Inteira", ReportPageView::FitInView, 0},
+        {"50%", ReportPageView::CustomZoom, 0.5},
+        {"Tamanho Normal", ReportPageView::CustomZoom, 1.0},
+        {"150%", ReportPageView::CustomZoom, 1.5},
+        {"10%", ReportPageView::CustomZoom, 0.1},
+        {"100%", ReportPageView::CustomZoom, 1.0},
+        {"Largura da Página", ReportPageView::FitToWidth, 0},
     };
     for (const Case& c : cases) {
         preview.AdrockComboBox1->setFocus();
@@ -315,12 +325,55 @@ TEST_F(PreviewTest, ZoomEntriesSetTheViewerAndReturnTheFocusToThePageBox)
     }
 }
 
-TEST_F(PreviewTest, SavesTheShownReportAsPdf)
+// Saved and printed from the preview, page by page: the pages of the document built whole.
+TEST_F(PreviewTest, SavesAndPrintsEveryPageOfTheShownReport)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("previa.pdf"));
-    preview.SalvarPdf(file);
-    const QStringList pages = PdfPages(file);
-    ASSERT_EQ(pages.size(), 15);
-    EXPECT_TRUE(pages.at(14).contains(QStringLiteral("R0650")));
+    const QString built = dir.filePath(QStringLiteral("inteiro.pdf"));
+    report.Build().SavePdf(built);
+    const QStringList expected = PdfPages(built);
+    ASSERT_EQ(expected.size(), 15);
+    EXPECT_TRUE(expected.at(14).contains(QStringLiteral("R0650")));
+
+    const QString saved = dir.filePath(QStringLiteral("previa.pdf"));
+    preview.SalvarPdf(saved);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = dir.filePath(QStringLiteral("impresso.pdf"));
+    printer.setOutputFileName(printed);
+    preview.Imprime(printer);
+    EXPECT_EQ(PdfPages(saved), expected);
+    EXPECT_EQ(PdfPages(printed), expected);
+}
+
+// A long report: the preview draws only the pages on screen, counts the rest between the
+// window's events, and makes a page when the user goes to it.
+TEST(PreviewLong, DrawsThePagesOnScreenOnlyAndAPageWhenAskedFor)
+{
+    Report report;
+    definePreviewReport(report, 44 * 400);
+    TF_Preview preview;
+    std::set<int> painted;
+    QObject::connect(preview.ppViewer1, &ReportPageView::pagePainted, [&](int page) { painted.insert(page); });
+    showPreview(preview, report);
+    QApplication::processEvents();
+    ASSERT_FALSE(painted.empty());
+    EXPECT_EQ(*painted.begin(), 1);
+    EXPECT_LE(*painted.rbegin(), 2);  // a page and the top of the next fill the window
+
+    painted.clear();
+    preview.NumEdit1->selectAll();
+    QTest::keyClicks(preview.NumEdit1, QStringLiteral("321"));
+    QTest::keyClick(preview.NumEdit1, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(preview.ppViewer1->currentPage(), 321);
+    ASSERT_FALSE(painted.empty());
+    EXPECT_GE(*painted.begin(), 320);
+    EXPECT_LE(*painted.rbegin(), 322);
+    EXPECT_TRUE(painted.count(321));
+
+    EXPECT_EQ(preview.PageCount(), 400);
+    EXPECT_EQ(preview.L_Status->text(), QStringLiteral("Página 321 de 400"));
+    QTest::keyClick(preview.NumEdit1, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(preview.ppViewer1->currentPage(), 400);
 }

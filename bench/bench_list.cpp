@@ -12,12 +12,13 @@
 // Every measure runs the list's record set as the screen sets it up (SetUpMainTable, the
 // display formats) through the grid's model, and reads every cell of the rows it brings:
 //   FirstScreen   Query::Open: the window counted and its first page (what the list shows on
-//                 a search, a tab or a save);
+//                 a search, a tab or a save), every cell's display text;
 //   NextPage      QueryModel::fetchMore, as the grid asks for it when scrolled to the last row
 //                 read: the page after row 5 000;
 //   LocateFar     Open, then Query::Locate of the weighing at row 9 000 (the row kept current
-//                 after a save: its page is found by its number);
-//   WholeWindow   Query::FetchAll after the first page (the export, the report, "print all");
+//                 after a save: its page is found by its number), the screen of rows it shows;
+//   WholeWindow   Query::FetchAll after the first page (the export, the report, "print all"),
+//                 every value;
 //                 /today beside it: the same window read whole by the list's statement without
 //                 paging, the statement the list ran before it opened by pages.
 // Beside each, /libpq: the same statements with the same values through raw libpq on a
@@ -40,6 +41,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -86,6 +88,17 @@ void readRows(const Query& q, int from, int to)
         for (int f = 0; f < q.FieldCount(); ++f)
             benchmark::DoNotOptimize(q.DisplayText(r, f));
 }
+
+// Reads every value of rows [from, to) (the export's and the report's reading).
+void readValues(const Query& q, int from, int to)
+{
+    for (int r = from; r < to; ++r)
+        for (int f = 0; f < q.FieldCount(); ++f)
+            benchmark::DoNotOptimize(q.ValueAt(r, f));
+}
+
+// The rows a grid shows at once.
+constexpr int kScreenRows = 30;
 
 // A statement as libpq takes it: $n text and its values (null: SQL null).
 struct Statement {
@@ -165,7 +178,8 @@ Statement pageAfter(const Query& q, const PageCut& cut, int after, const QVarian
     if (!condition.isEmpty())
         conditions << condition;
     extra << std::make_pair(PageRowsParam, limit);
-    return statementOf(q, PageStatement(cut, MainTablePaging(), conditions.join(QStringLiteral(" AND "))), extra);
+    return statementOf(q, PageStatement(cut, MainTablePaging(), conditions.join(QStringLiteral(" AND ")), !limit.isNull()),
+                       extra);
 }
 
 PageCut cutOf(const Query& q)
@@ -232,7 +246,7 @@ void LocateFar(benchmark::State& state, const char* situacao)
         l.reopen();
         if (!l.q.Locate(MainTableField::NumeroPesagem, numero))
             state.SkipWithError("the weighing is not in the list");
-        readRows(l.q, 0, l.q.RecordCount());
+        readRows(l.q, std::max(0, l.q.RecNo() + 1 - kScreenRows), l.q.RecNo() + 1);  // the screen it shows
     }
     state.counters["rows"] = l.q.RecordCount();
     state.counters["row"] = l.q.RecNo();
@@ -247,7 +261,7 @@ void WholeWindow(benchmark::State& state, const char* situacao)
         const int from = l.q.RecordCount();
         state.ResumeTiming();
         l.q.FetchAll();
-        readRows(l.q, from, l.q.RecordCount());
+        readValues(l.q, from, l.q.RecordCount());
     }
     state.counters["rows"] = l.q.RecordCount();
 }
@@ -257,7 +271,7 @@ void WholeWindowToday(benchmark::State& state, const char* situacao)
     Lista l(situacao, false);
     for (auto _ : state) {
         l.reopen();
-        readRows(l.q, 0, l.q.RecordCount());
+        readValues(l.q, 0, l.q.RecordCount());
     }
     state.counters["rows"] = l.q.RecordCount();
 }

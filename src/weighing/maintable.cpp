@@ -234,12 +234,17 @@ QStringList namedRows()
 // The window cut to a page: the numbers of the rows meeting `condition`, in `ordering`, at most
 // PAGINA_LINHAS of them (by the default ordering read from ix_pesagem_pagina alone), then those
 // weighings by number. Everything the list reads besides the weighing's own row is then read
-// for those rows only.
-QStringList pagedWindow(const QString& condition, const QString& ordering)
+// for those rows only. Not `limited`, the rows meeting `condition`, read as the whole window is.
+QStringList pagedWindow(const QString& condition, const QString& ordering, bool limited)
 {
     const QString key = QuotedIdentifier(MainTableField::NumeroPesagem);
     QStringList lines{QStringLiteral("WITH w AS MATERIALIZED ("), QStringLiteral("  SELECT b.* FROM (")};
     lines << namedRows() << QStringLiteral("  ) b");
+    if (!limited) {
+        if (!condition.isEmpty())
+            lines << QStringLiteral("  WHERE ") + condition;
+        return lines << QStringLiteral("),");
+    }
     lines << QStringLiteral("  WHERE b.%1 = ANY (ARRAY(SELECT c.%1 FROM (").arg(key) << namedRows()
           << QStringLiteral("  ) c");
     if (!condition.isEmpty())
@@ -393,11 +398,11 @@ Paging MainTablePaging()
     paging.key = MainTableField::NumeroPesagem;
     for (const auto& item : rowItems())
         paging.fields << item.second;
-    paging.window = [](const QStringList& head, const QString& condition, const QString& ordering) {
+    paging.window = [](const QStringList& head, const QString& condition, const QString& ordering, bool limited) {
         const QStringList whole = window();
         if (head.mid(0, whole.size()) != whole)
             return QStringList{};
-        return pagedWindow(condition, ordering) + head.mid(whole.size());
+        return pagedWindow(condition, ordering, limited) + head.mid(whole.size());
     };
     paging.count = [](const QStringList& head, const QString& criteria) {
         if (head.mid(0, window().size()) != window())

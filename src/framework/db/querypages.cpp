@@ -36,9 +36,9 @@ int Query::appendPage(const QString& condition, PageParams params, const QVarian
     if (!condition.isEmpty())
         conditions << condition;
     params << std::make_pair(PageRowsParam, limit);
-    StatementResult result = runWith(*this, d->params,
-                                     PageStatement(*d->cut, d->paging, conditions.join(QStringLiteral(" AND "))),
-                                     params, int(d->calculated.size()));
+    StatementResult result =
+        runWith(*this, d->params, PageStatement(*d->cut, d->paging, conditions.join(QStringLiteral(" AND ")), !limit.isNull()),
+                params, int(d->calculated.size()));
     if (!result.hasRows)
         throw Error(QStringLiteral("O comando não retornou registros."));
     const size_t serverFields = size_t(std::count_if(d->fields.begin(), d->fields.end(),
@@ -106,7 +106,7 @@ void Query::ReloadKeys(const QVariantList& keys)
     const QString condition =
         QStringLiteral("%1 IN (%2)").arg(QuotedIdentifier(d->paging.key), names.join(QStringLiteral(", ")));
     StatementResult result =
-        runWith(*this, d->params, PageStatement(*cut, d->paging, condition), params, int(d->calculated.size()));
+        runWith(*this, d->params, PageStatement(*cut, d->paging, condition, false), params, int(d->calculated.size()));
     int resultKey = -1;
     for (int c = 0; c < int(result.columns.size()) && resultKey < 0; ++c)
         if (NameKey(result.columns[size_t(c)].name) == NameKey(d->paging.key))

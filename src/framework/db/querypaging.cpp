@@ -189,7 +189,7 @@ QString AfterRowCondition(const QList<OrderItem>& order, const QVariantList& val
     return terms.size() == 1 ? terms.first() : QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
-QStringList PageStatement(const PageCut& cut, const Paging& paging, const QString& extraCondition)
+QStringList PageStatement(const PageCut& cut, const Paging& paging, const QString& extraCondition, bool limited)
 {
     QStringList conditions;
     if (!cut.criteria.isEmpty())
@@ -197,7 +197,7 @@ QStringList PageStatement(const PageCut& cut, const Paging& paging, const QStrin
     if (!extraCondition.isEmpty())
         conditions << extraCondition;
     const QString ordering = OrderingText(cut.order);
-    QStringList out = paging.window(cut.head, conditions.join(QStringLiteral("\n    AND ")), ordering);
+    QStringList out = paging.window(cut.head, conditions.join(QStringLiteral("\n    AND ")), ordering, limited);
     if (out.isEmpty())
         return out;
     out << cut.whereLines << OrderByMarker << QStringLiteral("ORDER BY ") + ordering;

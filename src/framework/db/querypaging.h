@@ -27,9 +27,12 @@ struct Paging {
     QStringList fields;    // the fields the window can be ordered and filtered by
     // The text before the clause markers (`head`) with its window cut to the rows for which
     // `condition` holds (SQL over the list's field names; empty: every row), in `ordering`
-    // (ORDER BY items), at most as many as the parameter PAGINA_LINHAS (null: all of them).
-    // An empty list when `head` is not the supplier's text.
-    std::function<QStringList(const QStringList& head, const QString& condition, const QString& ordering)> window;
+    // (ORDER BY items), at most as many as the parameter PAGINA_LINHAS when `limited` (else
+    // all of them: the rest of a window, read in one go). An empty list when `head` is not the
+    // supplier's text.
+    std::function<QStringList(const QStringList& head, const QString& condition, const QString& ordering,
+                              bool limited)>
+        window;
     // A statement of one row and one column: how many rows of the window meet `criteria`.
     std::function<QStringList(const QStringList& head, const QString& criteria)> count;
 };
@@ -64,7 +67,9 @@ QString AfterRowCondition(const QList<OrderItem>& order, const QVariantList& val
                           PageParams& params);
 
 // The whole statement of a page of `cut`: the supplier's window cut by the filter and
-// `extraCondition`, then the marker lines with the ordering the page is cut by.
-QStringList PageStatement(const PageCut& cut, const Paging& paging, const QString& extraCondition);
+// `extraCondition`, then the marker lines with the ordering the page is cut by. Not `limited`:
+// every row meeting the conditions.
+QStringList PageStatement(const PageCut& cut, const Paging& paging, const QString& extraCondition,
+                          bool limited = true);
 // The statement that counts the window (with its filter).
 QStringList CountStatement(const PageCut& cut, const Paging& paging);

@@ -26,12 +26,13 @@ Paging paging(int rows)
     p.pageRows = rows;
     p.key = QStringLiteral("ID");
     p.fields = {QStringLiteral("GRUPO"), QStringLiteral("NOME")};  // not DEZ: "derived"
-    p.window = [](const QStringList& head, const QString& condition, const QString& ordering) {
+    p.window = [](const QStringList& head, const QString& condition, const QString& ordering, bool limited) {
         if (head != listText().mid(0, 1))
             return QStringList{};
         return QStringList{QStringLiteral("SELECT * FROM (SELECT * FROM (") + kRows + QStringLiteral(") b"),
                            condition.isEmpty() ? QString() : QStringLiteral("WHERE ") + condition,
-                           QStringLiteral("ORDER BY ") + ordering + QStringLiteral(" LIMIT :PAGINA_LINHAS) x")};
+                           QStringLiteral("ORDER BY ") + ordering +
+                               (limited ? QStringLiteral(" LIMIT :PAGINA_LINHAS) x") : QStringLiteral(") x"))};
     };
     p.count = [](const QStringList&, const QString& criteria) {
         return QStringList{QStringLiteral("SELECT count(*) FROM (") + kRows + QStringLiteral(") b"),

@@ -602,6 +602,7 @@ bool TF_Balanca::BuscarPlaca(const QString& placa)
     for (AbaBalanca aba : {AbaBalanca::Pendentes, AbaBalanca::Fechadas, AbaBalanca::Canceladas}) {
         SetAbaAtiva(aba);
         B_LocalizaClick();
+        MainTable->FetchAll();  // the newest weighing of the plate may be on any page
         QStringList placas;
         for (int r = 0; r < MainTable->RecordCount(); ++r)
             placas << MainTable->ValueAt(r, Placa).toString();

@@ -136,6 +136,7 @@ void TF_Balanca::SpeedButton11Click()
 void TF_Balanca::B_PrintClick()
 {
     TF_EntryGrid5::B_PrintClick();  // lists no grid for this form
+    MainTable->FetchAll();          // the report is of the whole list
     TF_BalancaRelatorio relatorio(*this);
     relatorio.Preview(this);
 }

@@ -2,6 +2,9 @@
 
 #include "framework/db/markers.h"
 #include "framework/db/query.h"
+#include "framework/db/querypaging.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -176,11 +179,8 @@ QStringList selectItems()
     };
 }
 
-// The weighings of the window, read once, and what the list shows of the loading lists and of
-// the typed weights, for the window as a whole: each row then tests membership in sets built
-// once per statement (hashed) instead of running subqueries of its own; a window may hold tens
-// of thousands of weighings.
-QStringList windowAndLookups()
+// The weighings of the list: its company, category and days, in the tab's state.
+QStringList window()
 {
     return {
         QStringLiteral("WITH w AS MATERIALIZED ("),
@@ -197,6 +197,69 @@ QStringList windowAndLookups()
         QStringLiteral("           AND COALESCE(p.peso_bruto, 0) <> 0 AND COALESCE(p.tara, 0) <> 0)"),
         QStringLiteral("       OR (CAST(:SITUACAO AS varchar) = 'C' AND p.cancelado = 1))"),
         QStringLiteral("),"),
+    };
+}
+
+// The list's own columns of a weighing that its window can be ordered and filtered by, as
+// (expression over the weighing, name): the select items above that read nothing but the row.
+QList<std::pair<QString, QString>> rowItems()
+{
+    static const QRegularExpression item(
+        QStringLiteral("^\\s*(?:SELECT\\s+)?(p\\.\\w+|to_char\\(p\\.\\w+, 'HH24:mi'\\)) AS \"([^\"]+)\",?$"));
+    QList<std::pair<QString, QString>> out;
+    for (const QString& line : selectItems()) {
+        const QRegularExpressionMatch m = item.match(line);
+        if (m.hasMatch() && m.captured(1) != QLatin1String("p.versao_registro"))
+            out << std::make_pair(m.captured(1), m.captured(2));
+    }
+    return out;
+}
+
+// The window's rows with the list's names of their own columns (the filter's and the
+// ordering's names), for a page to be cut from.
+QStringList namedRows()
+{
+    QStringList lines{QStringLiteral("    SELECT p.*, CAST(p.xmin AS text) AS versao_registro")};
+    for (const auto& [expression, name] : rowItems())
+        lines << QStringLiteral("         , %1 AS %2").arg(expression, QuotedIdentifier(name));
+    lines << QStringLiteral("      FROM zanto_pec.pesagem p")
+          << QStringLiteral("     WHERE p.codigo_empresa = :CODIGO_EMPRESA")
+          << QStringLiteral("       AND p.id_categoria_pesagem = :CATEGORIA_PESAGEM")
+          // The state as ix_pesagem_pagina holds it (the same three lists as the window's).
+          << QStringLiteral("       AND zanto_pec.situacao_pesagem(p.cancelado, p.peso_bruto, p.tara) = CAST(:SITUACAO AS text)")
+          << QStringLiteral("       AND p.data_criacao BETWEEN :DATA_INICIAL AND :DATA_FINAL");
+    return lines;
+}
+
+// The window cut to a page: the numbers of the rows meeting `condition`, in `ordering`, at most
+// PAGINA_LINHAS of them (by the default ordering read from ix_pesagem_pagina alone), then those
+// weighings by number. Everything the list reads besides the weighing's own row is then read
+// for those rows only. Not `limited`, the rows meeting `condition`, read as the whole window is.
+QStringList pagedWindow(const QString& condition, const QString& ordering, bool limited)
+{
+    const QString key = QuotedIdentifier(MainTableField::NumeroPesagem);
+    QStringList lines{QStringLiteral("WITH w AS MATERIALIZED ("), QStringLiteral("  SELECT b.* FROM (")};
+    lines << namedRows() << QStringLiteral("  ) b");
+    if (!limited) {
+        if (!condition.isEmpty())
+            lines << QStringLiteral("  WHERE ") + condition;
+        return lines << QStringLiteral("),");
+    }
+    lines << QStringLiteral("  WHERE b.%1 = ANY (ARRAY(SELECT c.%1 FROM (").arg(key) << namedRows()
+          << QStringLiteral("  ) c");
+    if (!condition.isEmpty())
+        lines << QStringLiteral("  WHERE ") + condition;
+    lines << QStringLiteral("  ORDER BY ") + ordering << QStringLiteral("  LIMIT :") + PageRowsParam + QStringLiteral("))")
+          << QStringLiteral("),");
+    return lines;
+}
+
+// What the list shows of the loading lists and of the typed weights, for the window as a
+// whole: each row then tests membership in sets built once per statement (hashed) instead of
+// running subqueries of its own; a window may hold tens of thousands of weighings.
+QStringList lookups()
+{
+    return {
         // The window's numbers go to the look-ups below as one array: a single index scan
         // over the sorted numbers costs less than one probe per weighing.
         // The loading lists bound to the window's weighings (rb), and those of each weighing
@@ -296,7 +359,7 @@ const QString RowVersionReturning = QStringLiteral("returning CAST(xmin AS text)
 QStringList MainTableSQL()
 {
     // The window and its look-ups come first, so that every level below can use them.
-    QStringList lines = windowAndLookups();
+    QStringList lines = window() + lookups();
     lines << QStringList{
         QStringLiteral("SELECT X.*,"),
         QStringLiteral("       CASE WHEN X.\"BRUTO_DIGITADO\" = 1 AND X.\"TARA_DIGITADA\" = 1 THEN 'Bruto e tara'"),
@@ -326,6 +389,31 @@ QStringList MainTableSQL()
           << OrderByMarker
           << QStringLiteral("ORDER BY \"Número Pesagem\" DESC");
     return lines;
+}
+
+Paging MainTablePaging()
+{
+    Paging paging;
+    paging.pageRows = MainTablePageRows;
+    paging.key = MainTableField::NumeroPesagem;
+    for (const auto& item : rowItems())
+        paging.fields << item.second;
+    paging.window = [](const QStringList& head, const QString& condition, const QString& ordering, bool limited) {
+        const QStringList whole = window();
+        if (head.mid(0, whole.size()) != whole)
+            return QStringList{};
+        return pagedWindow(condition, ordering, limited) + head.mid(whole.size());
+    };
+    paging.count = [](const QStringList& head, const QString& criteria) {
+        if (head.mid(0, window().size()) != window())
+            return QStringList{};
+        QStringList lines{QStringLiteral("SELECT count(*) FROM (")};
+        lines << namedRows() << QStringLiteral(") b");
+        if (!criteria.isEmpty())
+            lines << QStringLiteral("WHERE ") + criteria;
+        return lines;
+    };
+    return paging;
 }
 
 QStringList UpdMainTableModifySQL()
@@ -383,6 +471,7 @@ void SetUpMainTable(Query& mainTable, UpdateSql& update)
 {
     SetUpdMainTableStatements(update);
     mainTable.SetSQL(MainTableSQL());
+    mainTable.SetPaging(MainTablePaging());
     mainTable.SetCachedUpdates(true);
     mainTable.SetUpdateObject(&update);
 }

@@ -8,6 +8,7 @@
 
 class Query;
 class UpdateSql;
+struct Paging;
 
 namespace MainTableField {
 inline const QString NumeroPesagem = QStringLiteral("Número Pesagem");
@@ -33,13 +34,21 @@ inline const QString HorarioPesoParcial = QStringLiteral("Horário Peso Parcial"
 // filters replace the default ordering (newest weighing first).
 QStringList MainTableSQL();
 
+// The list opens a screen of rows at a time, newest first, and reads on as the grid scrolls.
+inline constexpr int MainTablePageRows = 100;
+// How the list's query is paged: its window cut to a page by the weighing's own columns (the
+// ordering and filter fields), the weighing's number as the key; counted by the same rows.
+// Ordered or filtered by anything else (the vehicle's status, a loaded weight), the list
+// reads the whole window.
+Paging MainTablePaging();
+
 // Modify, insert and delete statements of UPD_MainTable.
 QStringList UpdMainTableModifySQL();
 QStringList UpdMainTableInsertSQL();
 QStringList UpdMainTableDeleteSQL();
 void SetUpdMainTableStatements(UpdateSql& update);
 
-// The query as the list uses it: the text, cached updates through `update`.
+// The query as the list uses it: the text, paging, cached updates through `update`.
 void SetUpMainTable(Query& mainTable, UpdateSql& update);
 
 // Binds the list's parameters.

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QFileDialog>
 #include <QTabWidget>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
@@ -634,6 +635,46 @@ TEST_F(Balanca, ExportWritesThePendingGridOrTheClosedOneAndTitlesReorder)
     EXPECT_EQ(titulos.removeDuplicates(), 0) << titulos.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(titulos.contains(QStringLiteral("Criação – Data"))) << titulos.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(titulos.contains(QStringLiteral("Última Alteração – Usuário")));
+}
+
+// A list of more rows than a page shows its first page; the export writes the whole list, in
+// the list's order, each weighing once.
+TEST_F(Balanca, ExportOfAListReadByPagesWritesTheWholeList)
+{
+    db->exec(QStringLiteral(
+        "INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, tara, peso_liquido, id_categoria_pesagem,"
+        "    codigo_empresa, data_criacao, cancelado)"
+        " SELECT n, 'PGN' || n, 0, 9000, 0, 10, 1, CURRENT_DATE - n % 3, 0 FROM generate_series(2001, 2230) n"));
+    QTemporaryDir dir;
+    auto list = open();
+    search(*list, 10);
+    ASSERT_TRUE(list->MainTable->Paged());
+    ASSERT_EQ(list->MainTable->RecordCount(), MainTablePageRows);
+    const QString path = dir.filePath(QStringLiteral("pendentes.xls"));
+    auto previous = SetExportDialogRunner([&](QFileDialog&) { return path; });
+    PromptScript prompts;
+    list->b_excel->click();
+    SetExportDialogRunner(previous);
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Exportação do grid concluída.")});
+
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, xlrd\n"
+                                 "sh = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                 "print(' '.join(str(int(sh.cell_value(r, 0))) for r in range(1, sh.nrows)))\n"),
+                  path});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    QList<int> written;
+    for (const QString& n : QString::fromLatin1(python.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts))
+        written << n.toInt();
+    QList<int> expected;
+    for (int n = 2230; n >= 2001; --n)
+        expected << n;
+    expected << 9 << 5;  // the fixture's pending weighings of the days listed, newest first
+    std::sort(expected.begin(), expected.end(), std::greater<int>());
+    EXPECT_EQ(written, expected);
 }
 
 TEST_F(Balanca, CancelaFollowsTheTabThatHoldsTheWeighingAfterTheDetailForm)

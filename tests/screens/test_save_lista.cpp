@@ -167,6 +167,45 @@ TEST_F(ListaEDetalhe, AfterASaveTheListShowsTheWeighingsTabWithItCurrent)
     EXPECT_EQ(atual(), std::make_pair(qlonglong(14), true));
 }
 
+// 400 pending weighings: the one changed is far down the list, past its first pages. After the
+// save the list reads its first page again, then the rows down to that weighing, which is
+// current and shown; the rows after it are read as the grid scrolls, not all at once.
+TEST_F(ListaEDetalhe, AfterASaveFarDownTheListItsPageIsReadAndItStaysCurrent)
+{
+    db->exec(QStringLiteral(
+        "INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, tara, peso_liquido, id_categoria_pesagem,"
+        "    codigo_empresa, data_criacao, cancelado)"
+        " SELECT n, 'FAR' || n, 0, 0, 0, 30, 1, CURRENT_DATE, 0 FROM generate_series(1001, 1400) n"));
+    auto list = std::make_unique<TF_Balanca>();
+    ShowActive(*list);
+    list->DBLookupComboBox2->SetKeyValue(30);
+    list->B_Localiza->click();
+    ASSERT_TRUE(list->MainTable->Paged());
+    EXPECT_EQ(list->MainTable->RecordCount(), MainTablePageRows);
+    EXPECT_EQ(list->MainTable->WindowRows(), 400);
+
+    ASSERT_TRUE(list->MainTable->Locate(NumeroPesagem, 1160));
+    ASSERT_EQ(list->MainTable->RecNo(), 240);
+    PromptScript prompts;
+    ModalScript modal([&](QWidget& w) {
+        if (auto* d = qobject_cast<TF_BalancaDetalhe*>(&w)) {
+            ShowActive(w);
+            PesoEstavelNaBalanca(d->Captura(), 8500);
+            d->SpeedButton2->click();
+            d->B_Grava->click();
+        }
+        return 0;
+    });
+    list->B_Altera->click();
+    EXPECT_EQ(db->value(QStringLiteral("SELECT tara FROM zanto_pec.pesagem WHERE id_pesagem = 1160")).toDouble(), 8500);
+    EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Pendentes);
+    EXPECT_EQ(list->MainTable->AsInteger(NumeroPesagem), 1160);
+    EXPECT_EQ(list->MainTable->RecNo(), 240);
+    EXPECT_LT(list->MainTable->RecordCount(), 400);  // read down to it (and a page the grid asked for)
+    EXPECT_EQ(list->cxGridDBPendentes->currentIndex().row(), 240);
+    EXPECT_TRUE(list->MainTable->CanFetchMore());
+}
+
 // The tab a weighing belongs to, and when it has a net weight at all.
 TEST(RegrasDaLista, TabAndNetWeightOfHalfDoneWeighings)
 {

@@ -1,7 +1,9 @@
 // The weighing list query and UPD_MainTable on the real schema.
 #include "framework/db/connection.h"
 #include "framework/db/errors.h"
+#include "framework/db/markers.h"
 #include "framework/db/query.h"
+#include "framework/db/querypaging.h"
 #include "support/testdb.h"
 #include "weighing/maintable.h"
 
@@ -390,6 +392,90 @@ TEST_F(MainTableTest, InsertUpdateAndDeleteThroughTheUpdateStatementsInATransact
     EXPECT_EQ(numbers(), (QList<int>{8, 7, 6, 2, 1}));
     list("P");
     EXPECT_EQ(numbers(), (QList<int>{50, 3}));
+}
+
+// The list by pages lists what the whole window lists, row for row, under each ordering and
+// filter the window can be cut by; anything else is read whole.
+TEST_F(MainTableTest, PagesListWhatTheWholeWindowListsUnderEachOrderingAndFilter)
+{
+    db->exec(QStringLiteral(
+        "INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, data_peso_bruto, tara, peso_liquido,"
+        "    id_categoria_pesagem, codigo_empresa, data_criacao, cancelado)"
+        " SELECT n, 'P' || (n % 7), CASE WHEN n % 4 = 0 THEN 0 WHEN n % 6 = 0 THEN NULL ELSE 20000 + n % 3 END,"
+        "        CASE WHEN n % 3 = 0 THEN NULL ELSE timestamp '2024-03-05 08:00' + (n % 5) * interval '7 minutes' END,"
+        "        CASE WHEN n % 5 = 0 THEN NULL ELSE 9000 END, 0, 10, 1, date '2024-03-01' + n % 7,"
+        "        CASE WHEN n % 9 = 0 THEN 1 WHEN n % 4 = 1 THEN NULL ELSE 0 END"
+        "   FROM generate_series(100, 140) n;"
+        "INSERT INTO zanto_ven.romaneio (sequencial_romaneio, id_pesagem, codigo_empresa, diferenca_peso)"
+        " SELECT 1000 + n, n, 1, n % 2 * 100 FROM generate_series(100, 140, 3) n"));
+    const QStringList orderings{
+        QStringLiteral("ORDER BY \"Número Pesagem\" DESC"),
+        QStringLiteral("ORDER BY \"Número Pesagem\" ASC"),
+        QStringLiteral("ORDER BY \"Placa\" ASC, \"Número Pesagem\" ASC"),
+        QStringLiteral("ORDER BY \"Peso Bruto (Kg)\" DESC, \"Número Pesagem\" DESC"),
+        QStringLiteral("ORDER BY \"Horário Peso\" ASC, \"DATA_CRIACAO\" DESC, \"Número Pesagem\" ASC"),
+    };
+    const QList<QStringList> filters{{}, {QStringLiteral("  \"Placa\" LIKE 'P%'"), QStringLiteral("AND  \"Placa\" <> 'P3'")}};
+    Paging small = MainTablePaging();
+    small.pageRows = 4;
+    auto rows = [](Query& t) {
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next())
+            out << QStringLiteral("%1/%2/%3/%4").arg(t.AsString(NumeroPesagem), t.AsString(QStringLiteral("EXISTE_DIVERGENCIA")),
+                                                    t.AsString(QStringLiteral("STATUS_VEICULO")),
+                                                    t.AsString(QStringLiteral("PESO_CARREGADO")));
+        return out;
+    };
+    for (const char* situacao : {"P", "F", "C"})
+        for (const QString& ordering : orderings)
+            for (const QStringList& filter : filters) {
+                QStringList text = MainTableSQL();
+                text.removeLast();
+                text = PutFilterCriteria(text << ordering, filter);
+                Query paged, whole;
+                for (Query* t : {&paged, &whole}) {
+                    t->SetSQL(text);
+                    SetMainTableParams(*t, QString::fromLatin1(situacao), 1, QDate(2024, 3, 1), QDate(2024, 3, 7), 10);
+                }
+                paged.SetPaging(small);
+                paged.Open();
+                whole.Open();
+                const QString what = QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(situacao), ordering, filter.join(u' '));
+                ASSERT_TRUE(paged.Paged()) << what.toStdString();
+                ASSERT_FALSE(whole.Paged());
+                const QStringList all = rows(whole);
+                EXPECT_EQ(paged.WindowRows(), all.size()) << what.toStdString();
+                EXPECT_EQ(rows(paged), all) << what.toStdString();
+                EXPECT_GT(all.size(), filter.isEmpty() && QLatin1String(situacao) != QLatin1String("C") ? 8 : 0)
+                    << what.toStdString();
+            }
+
+    // By a value of other tables, or one computed from them, the whole window is read.
+    SetUpMainTable(q, upd);
+    for (const char* derivado : {"STATUS_VEICULO", "EXISTE_DIVERGENCIA", "Categoria Pesagem", "SITUACAO"}) {
+        QStringList text = MainTableSQL();
+        OrderAtMarkers(text, QString::fromUtf8(derivado));
+        q.SetSQL(text);
+        list("F");
+        EXPECT_FALSE(q.Paged()) << derivado;
+        EXPECT_FALSE(q.CanFetchMore()) << derivado;
+        EXPECT_GT(q.RecordCount(), 4) << derivado;
+    }
+}
+
+// The list's page size reads a screen of rows, and what the grid shows of a weighing's own row
+// can order and filter a page.
+TEST(MainTablePaging, TheGridsOwnColumnsCutPages)
+{
+    const Paging p = MainTablePaging();
+    EXPECT_EQ(p.key, NumeroPesagem);
+    EXPECT_GE(p.pageRows, 50);
+    for (const QString& f : {NumeroPesagem, Placa, PesoBruto, HorarioPeso, Tara, HorarioTara, Liquido, Usuario,
+                             QStringLiteral("DATA_CRIACAO"), QStringLiteral("DATA_ALTERACAO"),
+                             QStringLiteral("USUARIO_CANCELAMENTO")})
+        EXPECT_TRUE(p.fields.contains(f)) << f.toStdString();
+    for (const char* f : {"STATUS_VEICULO", "PESO_CARREGADO", "EXISTE_DIVERGENCIA", "VERSAO_REGISTRO", "TARA_VEICULO"})
+        EXPECT_FALSE(p.fields.contains(QString::fromLatin1(f))) << f;
 }
 
 } // namespace

@@ -177,24 +177,14 @@ QStringList Query::ParamNames() const { return d->parse(Text()).names; }
 
 // ------------------------------------------------------------------ running
 
-void Query::Open()
-{
-    if (d->active)
-        return;
-    if (BeforeOpen)
-        BeforeOpen(*this);
-    const QString text = Text();
-    const ParsedStatement& parsed = d->parse(text);
-    StatementResult result = execute(
-        Connection(), text, parsed, [this](const QString& name) { return d->params.value(NameKey(name)); },
-        int(d->calculated.size()));
-    if (!result.hasRows)
-        throw Error(QStringLiteral("O comando não retornou registros."));
+namespace queryimpl {
 
-    std::vector<Field> fields;
-    QHash<QString, int> index;
+// The server's fields of a result, then the calculated ones the result lacks.
+void fieldsOf(const StatementResult& result, const std::vector<std::pair<QString, FieldKind>>& calculated,
+              std::vector<Field>& fields, QHash<QString, int>& index)
+{
     const int serverCount = int(result.columns.size());
-    fields.reserve(serverCount + d->calculated.size());
+    fields.reserve(serverCount + calculated.size());
     for (int i = 0; i < serverCount; ++i) {
         const StatementColumn& c = result.columns[i];
         Field field{c.name, NameKey(c.name), c.type, kindOf(c.type), false};
@@ -202,32 +192,131 @@ void Query::Open()
             index.insert(field.key, i);
         fields.push_back(std::move(field));
     }
-    for (const auto& [name, kind] : d->calculated) {
+    for (const auto& [name, kind] : calculated) {
         const QString key = NameKey(name);
         if (index.contains(key))
             continue;
         index.insert(key, int(fields.size()));
         fields.push_back(Field{name, key, typeOf(kind), kind, true});
     }
+}
 
-    std::vector<Row> rows(size_t(result.rowCount));
-    for (size_t r = 0; r < rows.size(); ++r) {
+// The rows of a result as rows of the record set: read from `source` number `sourceIndex`
+// when the result converts on demand, else converted already.
+void appendRows(StatementResult& result, int sourceIndex, size_t width, double firstOrder, std::vector<Row>& rows)
+{
+    rows.reserve(rows.size() + size_t(result.rowCount));
+    for (int r = 0; r < result.rowCount; ++r) {
+        Row row;
         if (result.source) {
-            rows[r].raw = int(r);
+            row.raw = r;
+            row.source = sourceIndex;
         } else {
-            rows[r].values = std::move(result.rows[r]);
-            if (rows[r].values.size() != fields.size()) // a client column the server also returns
-                rows[r].values.resize(fields.size());
+            row.values = std::move(result.rows[size_t(r)]);
+            if (row.values.size() != width) // a client column the server also returns
+                row.values.resize(width);
         }
-        rows[r].order = double(r);
+        row.order = firstOrder + r;
+        rows.push_back(std::move(row));
     }
+}
+
+// A cell of a result as the server sent it: a numeric's exact text where there is one.
+QVariant resultCell(const StatementResult& result, int row, int column)
+{
+    if (result.source) {
+        QString exact;
+        if (result.source->DecimalText(row, column, exact))
+            return exact;
+        return result.source->ConvertCell(row, column);
+    }
+    return result.rows[size_t(row)][size_t(column)];
+}
+
+// The ordering's values of row `row` of a page's result.
+QVariantList orderValues(const StatementResult& result, int row, const QList<OrderItem>& order)
+{
+    QVariantList out;
+    for (const OrderItem& item : order) {
+        const QString key = NameKey(item.field);
+        int column = -1;
+        for (int c = 0; c < int(result.columns.size()) && column < 0; ++c)
+            if (NameKey(result.columns[size_t(c)].name) == key)
+                column = c;
+        if (column < 0)
+            throw Error(QStringLiteral("Campo '%1' não encontrado.").arg(item.field));
+        out << resultCell(result, row, column);
+    }
+    return out;
+}
+
+// Runs `lines` with the record set's parameters, and `extra` before them.
+StatementResult runWith(Query& q, const QHash<QString, QVariant>& params, const QStringList& lines,
+                        const PageParams& extra, int spare)
+{
+    const QString text = lines.join(QLatin1Char('\n'));
+    const ParsedStatement parsed = ParseStatement(text);
+    return execute(q.Connection(), text, parsed, [&](const QString& name) {
+        const QString key = NameKey(name);
+        for (const auto& [n, v] : extra)
+            if (NameKey(n) == key)
+                return v;
+        return params.value(key);
+    }, spare);
+}
+} // namespace queryimpl
+
+void Query::Open()
+{
+    if (d->active)
+        return;
+    if (BeforeOpen)
+        BeforeOpen(*this);
+    d->cut = CutForPages(d->sql, d->paging);
+    StatementResult result;
+    int windowRows = -1;
+    if (d->cut) {
+        const QStringList page = PageStatement(*d->cut, d->paging, QString());
+        if (page.isEmpty())
+            d->cut.reset();
+        else {
+            const QStringList count = CountStatement(*d->cut, d->paging);
+            if (!count.isEmpty()) {
+                const StatementResult counted = runWith(*this, d->params, count, {}, 0);
+                if (counted.rowCount == 1 && !counted.columns.empty())
+                    windowRows = resultCell(counted, 0, 0).toInt();
+            }
+            result = runWith(*this, d->params, page, {{PageRowsParam, d->paging.pageRows}},
+                             int(d->calculated.size()));
+        }
+    }
+    if (!d->cut) {
+        const QString text = Text();
+        const ParsedStatement& parsed = d->parse(text);
+        result = execute(
+            Connection(), text, parsed, [this](const QString& name) { return d->params.value(NameKey(name)); },
+            int(d->calculated.size()));
+    }
+    if (!result.hasRows)
+        throw Error(QStringLiteral("O comando não retornou registros."));
+
+    std::vector<Field> fields;
+    QHash<QString, int> index;
+    fieldsOf(result, d->calculated, fields, index);
+    std::vector<Row> rows;
+    appendRows(result, 0, fields.size(), 0, rows);
+    d->lastRead = d->cut && result.rowCount > 0 ? orderValues(result, result.rowCount - 1, d->cut->order) : QVariantList();
+    d->more = d->cut && result.rowCount == d->paging.pageRows;
+    d->windowRows = windowRows;
 
     emit aboutToReset();
     d->fields = std::move(fields);
     d->fieldIndex = std::move(index);
     d->rows = std::move(rows);
     d->deleted.clear();
-    d->source = std::move(result.source);
+    d->sources.clear();
+    if (result.source)
+        d->sources.push_back(std::move(result.source));
     d->active = true;
     d->state = State::Browse;
     d->current = d->rows.empty() ? -1 : 0;
@@ -251,7 +340,11 @@ void Query::Close()
     emit aboutToReset();
     d->rows.clear();
     d->deleted.clear();
-    d->source.reset();
+    d->sources.clear();
+    d->cut.reset();
+    d->lastRead.clear();
+    d->more = false;
+    d->windowRows = -1;
     d->active = false;
     d->state = State::Inactive;
     d->current = -1;
@@ -269,6 +362,8 @@ void Query::Refresh()
     const int row = d->current;
     Close();
     Open();
+    while (row >= int(d->rows.size()) && CanFetchMore())
+        FetchMore();
     if (row > 0 && !d->rows.empty())
         MoveTo(std::min(row, int(d->rows.size()) - 1));
 }
@@ -320,6 +415,7 @@ void Query::First()
 void Query::Last()
 {
     checkBrowseMode(*this);
+    FetchAll();
     if (d->rows.empty())
         return;
     d->current = int(d->rows.size()) - 1;
@@ -335,6 +431,8 @@ void Query::Next()
     checkBrowseMode(*this);
     if (d->eof)
         return;
+    if (d->current + 1 >= int(d->rows.size()) && CanFetchMore())
+        FetchMore();
     if (d->current + 1 < int(d->rows.size())) {
         ++d->current;
         d->bof = false;
@@ -386,6 +484,9 @@ bool numeric(const QVariant& v)
     return k == FieldKind::Integer || k == FieldKind::Float;
 }
 
+} // namespace
+
+namespace queryimpl {
 bool sameValue(const QVariant& a, const QVariant& b)
 {
     if (isNull(a) || isNull(b))
@@ -401,7 +502,15 @@ bool sameValue(const QVariant& a, const QVariant& b)
         return a.toDateTime() == b.toDateTime();
     return a.toString() == b.toString();
 }
-} // namespace
+} // namespace queryimpl
+
+int Query::findRow(int from, int field, const QVariant& value) const
+{
+    for (int i = from; i < int(d->rows.size()); ++i)
+        if (sameValue(d->value(i, field), value))
+            return i;
+    return -1;
+}
 
 bool Query::Locate(const QString& field, const QVariant& value)
 {
@@ -409,19 +518,27 @@ bool Query::Locate(const QString& field, const QVariant& value)
     if (f < 0)
         throw Error(QStringLiteral("Campo '%1' não encontrado.").arg(field));
     checkBrowseMode(*this);
-    for (int i = 0; i < int(d->rows.size()); ++i) {
-        if (sameValue(d->value(i, f), value)) {
-            if (i != d->current) {
-                d->current = i;
-                d->bof = d->eof = false;
-                emit scrolled(i);
-                if (AfterScroll)
-                    AfterScroll(*this);
-            }
-            return true;
+    int i = findRow(0, f, value);
+    if (i < 0 && CanFetchMore()) {
+        const int read = int(d->rows.size());
+        if (NameKey(field) == NameKey(d->paging.key)) {
+            if (!fetchThroughKey(value))
+                return false;
+        } else {
+            FetchAll();
         }
+        i = findRow(read, f, value);
     }
-    return false;
+    if (i < 0)
+        return false;
+    if (i != d->current) {
+        d->current = i;
+        d->bof = d->eof = false;
+        emit scrolled(i);
+        if (AfterScroll)
+            AfterScroll(*this);
+    }
+    return true;
 }
 
 int Query::FieldCount() const { return int(d->fields.size()); }
@@ -692,7 +809,7 @@ QString Query::FormattedText(int row, int field, const QString& format) const
             return FormatDecimalText(format, v.toString());
         const Row& r = d->rows[size_t(row)];
         QString exact;
-        if (r.raw >= 0 && d->source && d->source->DecimalText(r.raw, field, exact))
+        if (r.raw >= 0 && d->sources[size_t(r.source)]->DecimalText(r.raw, field, exact))
             return FormatDecimalText(format, exact);
         return FormatFloat(format, v.toDouble());
     }

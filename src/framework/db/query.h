@@ -10,9 +10,12 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class SharedConnection;
 class UpdateSql;
+struct Paging;
+using PageParams = QList<std::pair<QString, QVariant>>;
 
 enum class FieldKind { Text, DateTime, Integer, Float, Blob, Other };
 
@@ -50,19 +53,35 @@ public:
     bool Active() const;
     int RowsAffected() const;
 
+    // --- paging (querypaging.h)
+    // From the next open on, a text the supplier can cut opens a page at a time (the first
+    // page, and the window counted); any other text opens whole, as without paging.
+    void SetPaging(const Paging& paging);
+    bool Paged() const;         // the text open was opened by pages
+    bool CanFetchMore() const;  // rows of the window not read yet
+    void FetchMore();           // the next page after the rows read
+    void FetchAll();            // every row not read yet, in one statement
+    int WindowRows() const;     // the window's rows when open by pages (counted at open), else -1
+    // Reads again the rows of the given values of the paging key that the list holds unchanged
+    // (another station saved them): their new values replace the old, and a row that left the
+    // window goes. Rows of other keys, and rows with cached changes, stay as they are.
+    void ReloadKeys(const QVariantList& keys);
+
     // --- rows and fields
-    int RecordCount() const;
+    int RecordCount() const;   // the rows read (by pages: so far)
     int RecNo() const;     // 0-based current row, -1 when empty
     bool IsEmpty() const { return RecordCount() == 0; }
     bool Bof() const;
     bool Eof() const;
     void First();
-    void Next();
+    void Next();     // by pages: reads the next page at the last row read
     void Prior();
-    void Last();
+    void Last();     // by pages: reads every row first
     void MoveTo(int row);
     // Moves to the first row whose field equals the value (numbers by value, the rest as
-    // text); stays and returns false when none does.
+    // text); stays and returns false when none does. By pages, a row not read yet is looked
+    // for on the server: by the paging key, the rows up to its row are read in one statement;
+    // by any other field, every row.
     bool Locate(const QString& field, const QVariant& value);
 
     int FieldCount() const;
@@ -146,6 +165,9 @@ signals:
     void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
+    // Rows read from the server after the open (a further page) at the end.
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended(int first, int last);
     // SetValue wrote a field of the current row (sent before rowChanged).
     void fieldChanged(int row, const QString& name);
     void scrolled(int row);
@@ -155,6 +177,11 @@ signals:
 private:
     // Places a new empty row at `pos` (sorting as `order`) and enters the insert state.
     void InsertNewRow(int pos, double order);
+    // Paging: reads rows after the last row read meeting `condition` (at most `limit`; null:
+    // every one) and appends them; returns how many.
+    int appendPage(const QString& condition, PageParams params, const QVariant& limit);
+    bool fetchThroughKey(const QVariant& key);
+    int findRow(int from, int field, const QVariant& value) const;
 
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -17,6 +17,9 @@ QueryModel::QueryModel(Query* query, QObject* parent) : QAbstractTableModel(pare
     });
     connect(query, &Query::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
     connect(query, &Query::rowInserted, this, [this](int) { endInsertRows(); });
+    connect(query, &Query::rowsAboutToBeAppended, this,
+            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(query, &Query::rowsAppended, this, [this](int, int) { endInsertRows(); });
     connect(query, &Query::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
     connect(query, &Query::rowRemoved, this, [this](int) { endRemoveRows(); });
     connect(query, &Query::rowChanged, this, [this](int row) {
@@ -247,3 +250,17 @@ void QueryModel::followView(int row)
     if (query_->RecNo() != row)
         followQuery(query_->RecNo());
 }
+
+bool QueryModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && query_ && query_->CanFetchMore();
+}
+
+void QueryModel::fetchMore(const QModelIndex& parent)
+{
+    // Asked by a view while it paints or scrolls: a failure is reported, never thrown at Qt.
+    if (!parent.isValid() && query_)
+        Guard([this] { query_->FetchMore(); });
+}
+
+int QueryModel::WindowRows() const { return query_ ? query_->WindowRows() : -1; }

@@ -149,6 +149,9 @@ int ExportarGridPara(const QTableView& grid, const QString& fileName)
     const QString extension = QLatin1Char('.') + QFileInfo(fileName).suffix().toUpper();
     if (extension != QLatin1String(".XLS") && extension != QLatin1String(".XLSX"))
         throw Error(QStringLiteral("Extensão de arquivo não suportada!"));
+    // The export is of the whole list, also where the grid has read only its first pages.
+    if (auto* model = qobject_cast<QueryModel*>(grid.model()); model && model->GetQuery())
+        model->GetQuery()->FetchAll();
     const GridExportSource source(grid);
     if (extension == QLatin1String(".XLS"))
         return WriteXls(fileName, source);

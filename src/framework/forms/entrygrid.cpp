@@ -190,6 +190,10 @@ void TF_EntryGrid5::B_PrintClick()
 {
     if (!Grid && !cxGridTV && !cxGridBandTV)
         return;
+    // The listing is of the whole list, also where the grid has read only its first pages.
+    for (BandedGrid* grid : {Grid, cxGridTV, cxGridBandTV})
+        if (grid && grid->DataSet())
+            grid->DataSet()->FetchAll();
     TF_Listagem5 report;  // freed on every way out
     if (Grid)
         report.CriaRelatorio(static_cast<QTableView*>(Grid));

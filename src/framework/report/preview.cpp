@@ -238,6 +238,8 @@ void TF_Preview::Imprime(QPrinter& printer)
         Produce();
     if (document_)
         document_->Print(printer);
+    if (document_ && Impresso)
+        Impresso();
 }
 
 void TF_Preview::B_ImprimeClick()
@@ -272,6 +274,8 @@ void TF_Preview::SalvarPdf(const QString& fileName)
         Produce();
     if (document_)
         document_->SavePdf(fileName);
+    if (document_ && Impresso)
+        Impresso();
 }
 
 void TF_Preview::B_SalvarPDFClick()

@@ -4,6 +4,7 @@
 #include "framework/report/reportdocument.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -44,6 +45,9 @@ public:
     // Builds the report into the viewer's pages (what the page box's first focus does).
     void Produce();
     int PageCount() const;
+
+    // Runs after the document went to a printer or a PDF file (a ticket counts its copies).
+    std::function<void()> Impresso;
 
     // The work behind the buttons, after their dialogs.
     void Imprime(QPrinter& printer);

@@ -196,6 +196,15 @@ TEST_F(ViasTicket, OnlyTheServerNumbersPrintsAndOnlyForTheLoginsCompanies)
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toInt(), 0);
     }
+    // Nor does it mark that weighing as being edited, while its own one is marked.
+    for (const char* sql : {"SELECT pkg_pesagem.marcar_edicao(801, true)", "SELECT pkg_pesagem.marcar_edicao(802, true)"}) {
+        QSqlQuery q(op);
+        EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << q.lastError().text().toStdString();
+    }
+    EXPECT_EQ(db->value(QStringLiteral("SELECT string_agg(id_pesagem::text || ' ' || usuario, ',') "
+                                       "FROM pkg_pesagem.pesagens_em_edicao()"))
+                  .toString(),
+              QStringLiteral("802 balancao_teste_vias"));
     // No row is written, changed or removed by hand, not even of its own weighings.
     EXPECT_EQ(falha(QStringLiteral("INSERT INTO zanto_pec.pesagem_impressao (id_pesagem, via, formato, estacao) "
                                    "VALUES (802, 1, 'PAGINA', 'X')")),

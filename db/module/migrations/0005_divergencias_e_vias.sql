@@ -130,6 +130,10 @@ BEGIN
                                        WHERE d.datname = pg_catalog.current_database()))
     INTO v_tem;
   IF p_editando AND NOT v_tem THEN
+    -- only a weighing the login sees (row-level security) is marked
+    IF NOT EXISTS (SELECT 1 FROM zanto_pec.pesagem p WHERE p.id_pesagem = v_id) THEN
+      RETURN;
+    END IF;
     PERFORM pg_catalog.pg_advisory_lock(7410432, v_id);
   ELSIF NOT p_editando AND v_tem THEN
     PERFORM pg_catalog.pg_advisory_unlock(7410432, v_id);

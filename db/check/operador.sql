@@ -46,6 +46,9 @@ SELECT pg_temp.recusado('alterar a tolerância e os limites', $$UPDATE zanto_ven
 SELECT pg_temp.recusado('alterar os parâmetros do módulo', $$UPDATE zanto_pec.parametros SET obrigatorio_entrada_veiculo = 0$$);
 SELECT pg_temp.recusado('alterar o arquivo de peso', $$UPDATE zanto.config_zanto SET arquivo_balancao = '/etc/passwd'$$);
 SELECT pg_temp.recusado('alterar o endereço da balança', $$UPDATE zanto_pcp.parametro_balanca_item SET ip = '10.9.9.9', ip_porta = 9$$);
+SELECT pg_temp.recusado('alterar os limites do pátio', $$UPDATE zanto_pcp.parametro_balanca SET patio_minutos_alerta = 9999$$);
+SELECT pg_temp.recusado('gravar uma via de ticket direto', $$INSERT INTO zanto_pec.pesagem_impressao (id_pesagem, via, formato, estacao) SELECT id_pesagem, 99, 'PAGINA', 'X' FROM zanto_pec.pesagem LIMIT 1$$);
+SELECT pg_temp.recusado('apagar as vias impressas', $$DELETE FROM zanto_pec.pesagem_impressao$$);
 SELECT pg_temp.recusado('alterar os limites da frota', $$UPDATE zanto_fro.tipo_frota SET peso_maximo_frota_balancao = 99999$$);
 SELECT pg_temp.recusado('alterar a tara do veículo', $$UPDATE zanto_fro.equipamento SET tara_kg = 1$$);
 SELECT pg_temp.recusado('alterar a empresa', $$UPDATE zanto_fis.empresa SET smtp = 'smtp.invasor.example'$$);

@@ -18,10 +18,12 @@
 #include "screens/balancalookup.h"
 #include "screens/loginordemcompra.h"
 #include "screens/pesagemjustificativadivergenciacarregamento.h"
+#include "screens/relatoriodivergencias.h"
 #include "session/preferencias.h"
 #include "session/utils.h"
 #include "weighing/balancaqueries.h"
 #include "weighing/divergencia.h"
+#include "weighing/edicaopesagem.h"
 #include "weighing/itempesagem.h"
 #include "weighing/maintable.h"
 #include "weighing/savechecks.h"
@@ -113,6 +115,9 @@ void TF_Balanca::FormCreate()
     connect(btnCancela, &QAbstractButton::clicked, this, GuardedSlot([this] { btnCancelaClick(); }));
     connect(btnLiberarDivergencia, &QAbstractButton::clicked, this,
             GuardedSlot([this] { btnLiberarDivergenciaClick(); }));
+    connect(btnRelatorioDivergencias, &QAbstractButton::clicked, this,
+            GuardedSlot([this] { btnRelatorioDivergenciasClick(); }));
+    connect(btnPatio, &QAbstractButton::clicked, this, GuardedSlot([this] { btnPatioClick(); }));
     connect(b_excel, &QAbstractButton::clicked, this, GuardedSlot([this] { b_excelClick(); }));
     connect(SpeedButton11, &QAbstractButton::clicked, this, GuardedSlot([this] { SpeedButton11Click(); }));
     connect(btnLimparFiltro, &QAbstractButton::clicked, this, GuardedSlot([this] { LimparFiltro(); }));
@@ -130,6 +135,7 @@ void TF_Balanca::FormCreate()
                                      MainTable->ValueAt(row, QStringLiteral("PENDENTE_SAIDA")).toString()),
                 {}};
     });
+    ligarAvisos();
 }
 
 int TF_Balanca::EmpresaSelecionada() const { return DBLookupComboBox1->KeyValue().toInt(); }
@@ -228,6 +234,7 @@ void TF_Balanca::B_LocalizaClick()
 
     Ativa_Desativa_Botoes();
     b_excel->setEnabled(MainTable->RecordCount() > 0);
+    lerEmEdicao();
     MainTableAfterScroll();
     mostrarFiltro();  // a filter stays on across searches, categories and tabs: it says so
 }
@@ -373,7 +380,10 @@ void TF_Balanca::B_AlteraClick()
         return;
     pesagem_local_Embarque = categoria(QStringLiteral("PESAGEM_LOCAL_EMBARQUE")).toInt();
     const bool fechada = atualFechada();
-    detalheEscolhido()->AlteraRegistro(*MainTable);
+    {
+        const MarcaEdicao marca(numeroAtual());  // the other stations show it as being edited
+        detalheEscolhido()->AlteraRegistro(*MainTable);
+    }
     imprimirSeFechou(fechada, MostrarPesagemAtual());
 }
 
@@ -543,6 +553,14 @@ void TF_Balanca::btnLiberarDivergenciaClick()
     d.usuario = login.usuario_conectado;
     d.strMensagem = justificativa::MsgDiferencaPeso();
     ExecModal(justificativa);
+}
+
+void TF_Balanca::btnRelatorioDivergenciasClick()
+{
+    TF_RelatorioDivergencias relatorio(this);
+    relatorio.Iniciar(EmpresaSelecionada(), DBLookupComboBox2->Text().isEmpty() ? 0 : CategoriaSelecionada(),
+                      dataDoEditor(AdrockDateTimeEdit1), dataDoEditor(AdrockDateTimeEdit2));
+    ExecModal(relatorio);
 }
 
 // ------------------------------------------------------------------ filter and plate search

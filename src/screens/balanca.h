@@ -8,9 +8,12 @@
 #include "weighing/contextolista.h"
 #include "weighing/ticket.h"
 
+#include <QHash>
 #include <QImage>
 #include <memory>
 
+class AvisoPesagens;
+class TF_Patio;
 class BalancaLookup;
 class DateEdit;
 class QAction;
@@ -19,6 +22,7 @@ class QLineEdit;
 class QToolButton;
 class QLabel;
 class QTabWidget;
+class QTimer;
 class TF_DetailGrid5;
 class TTicketPagina;
 class TextPrinter;
@@ -30,7 +34,7 @@ class TCF_Balanca : public TF_EntryGrid5 {
 public:
     explicit TCF_Balanca(QWidget* parent = nullptr);
 
-    TSpeedButton *btnCancela, *btnLiberarDivergencia;
+    TSpeedButton *btnCancela, *btnLiberarDivergencia, *btnRelatorioDivergencias, *btnPatio;
     QWidget* Panel_Selecao;
     QLabel *Label1, *Label2, *Label3;
     BalancaLookup* DBLookupComboBox1;  // "Empresa"
@@ -50,6 +54,7 @@ public:
     TSpeedButton *SpeedButton11, *b_excel;
     QLabel* lblLegendaDigitado;  // the colour of a typed weight in the grids
     QLabel* lblLegendaLiberada;  // the colour of a closed row whose divergence was released
+    QLabel* lblLegendaEmEdicao;  // the colour of a row another station is editing
 
     Query *Q_Empresa, *Q_Categoria, *Q_ParametrosVenda, *Q_Parametros, *Q_BalancaPec, *Q_Romaneio,
         *Q_RecepcaoProduto, *Q_NotaSaida, *Q_Ticket;
@@ -101,6 +106,8 @@ public:
     virtual void PageControl1Change();
     virtual void btnCancelaClick();
     virtual void btnLiberarDivergenciaClick();
+    // The divergence report, on the list's company, category and days.
+    virtual void btnRelatorioDivergenciasClick();
     virtual void b_excelClick();
     virtual void SpeedButton11Click();
     void B_FiltroClick() override;
@@ -115,10 +122,14 @@ public:
     // --- ticket and report (balancaimpressao.cpp)
     // The page layout's ticket of the current weighing, Q_Ticket reopened for it.
     std::unique_ptr<TTicketPagina> TicketPagina(LayoutTicket layout);
-    // The text layout of the current weighing as the printer's bytes.
-    QByteArray TicketTexto();
-    // What follows the printer dialog for the text layout.
+    // The text layout of the current weighing as the printer's bytes; `via` marks a copy.
+    QByteArray TicketTexto(const QString& via = {});
+    // What follows the printer dialog for the text layout: the ticket, marked when it is a
+    // copy, and its print counted on the server.
     void ImprimirTicketTexto(const TextPrintDestination& destino);
+    // The page layout's ticket in the preview, marked when it is a copy; each print or PDF
+    // from there is counted on the server and marks the next one.
+    void ImprimirTicketPagina(LayoutTicket layout);
     // The text layout's labels, printed on every new page.
     void Cabecalho(TextPrinter& RDprint1, bool metodoC);
 
@@ -135,6 +146,18 @@ public:
     bool MostrarPesagem(const QVariant& numero, AbaBalanca aba);
     // The same for the current row, on the tab its weights and cancellation put it in.
     bool MostrarPesagemAtual();
+
+    // --- the other stations, live (balancaaovivo.cpp)
+    // Reads the list again after other stations changed the weighings `pesagens`, keeping the
+    // current weighing and the scroll; waits while a form or a statement of this station is
+    // busy with the list.
+    void AtualizarPesagens(const QList<int>& pesagens);
+    // The login editing the weighing of the row at another station; empty when none is.
+    QString EditadaPor(int row) const;
+    AvisoPesagens* Avisos() const { return avisos_; }
+    // The yard of the list's company, in a window of its own that stays open beside the list.
+    virtual void btnPatioClick();
+    TF_Patio* F_Patio = nullptr;
 
 private:
     QVariant numeroAtual() const;
@@ -156,4 +179,11 @@ private:
     const QImage& logoTicket();
     bool logoTicketCarregado_ = false;
     QImage logoTicket_;
+    // balancaaovivo.cpp
+    void ligarAvisos();
+    void lerEmEdicao();
+    AvisoPesagens* avisos_ = nullptr;
+    QHash<int, QString> emEdicao_;  // weighing -> the login editing it elsewhere
+    QTimer* adiar_ = nullptr;       // retries a refresh the list could not take yet
+    bool pendente_ = false;
 };

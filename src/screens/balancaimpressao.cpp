@@ -12,6 +12,7 @@
 #include "session/utils.h"
 #include "weighing/maintable.h"
 #include "weighing/tickettexto.h"
+#include "weighing/viasticket.h"
 
 #include <QCheckBox>
 
@@ -93,9 +94,10 @@ void TF_Balanca::Cabecalho(TextPrinter& RDprint1, bool comMetodoC)
     CabecalhoTicketTexto(RDprint1, comMetodoC);
 }
 
-QByteArray TF_Balanca::TicketTexto()
+QByteArray TF_Balanca::TicketTexto(const QString& via)
 {
     TOpcoesTicketTexto opcoes;
+    opcoes.via = via;
     opcoes.metodoC = metodoC();
     opcoes.cabecalho = CheckBox3->isChecked();
     const int empresa = linhaDaEmpresa(*Q_Empresa, EmpresaSelecionada());
@@ -110,8 +112,24 @@ QByteArray TF_Balanca::TicketTexto()
 void TF_Balanca::ImprimirTicketTexto(const TextPrintDestination& destino)
 {
     // The page is filled before anything reaches the printer: an error while filling sends
-    // nothing.
-    SendTextJob(destino, TicketTexto());
+    // nothing, and counts nothing.
+    const QVariant id = MainTable->Value(NumeroPesagem);
+    SendTextJob(destino, TicketTexto(TextoVia(ProximaVia(id))));
+    RegistrarImpressao(id, FormatoTicket::Texto);
+}
+
+void TF_Balanca::ImprimirTicketPagina(LayoutTicket layout)
+{
+    const QVariant id = MainTable->Value(NumeroPesagem);
+    const std::unique_ptr<TTicketPagina> ticket = TicketPagina(layout);  // released on every way out
+    ticket->MarcarVia(TextoVia(ProximaVia(id)));
+    TF_Preview preview(this);
+    preview.Impresso = [&] {
+        ticket->MarcarVia(TextoVia(RegistrarImpressao(id, FormatoTicket::Pagina) + 1));
+        preview.Attach(*ticket);
+        preview.Produce();
+    };
+    preview.Execute(*ticket);
 }
 
 void TF_Balanca::SpeedButton11Click()
@@ -128,9 +146,7 @@ void TF_Balanca::SpeedButton11Click()
             ShowInformation(MsgImpressaoEmArquivo(destino->path));
         return;
     }
-    const std::unique_ptr<TTicketPagina> ticket = TicketPagina(layout);  // released on every way out
-    TF_Preview preview(this);
-    preview.Execute(*ticket);
+    ImprimirTicketPagina(layout);
 }
 
 void TF_Balanca::B_PrintClick()

@@ -44,6 +44,12 @@ TCF_Balanca::TCF_Balanca(QWidget* parent) : TF_EntryGrid5(parent)
                                                  QStringLiteral("Liberar Di&vergência"),
                                                  QStringLiteral("Liberar Divergência"), Glyph::OK);
     btnLiberarDivergencia->setMinimumWidth(115);
+    btnRelatorioDivergencias = ToolBar()->AddButton(QStringLiteral("btnRelatorioDivergencias"),
+                                                    QStringLiteral("Divergê&ncias"),
+                                                    QStringLiteral("Relatório de Divergências Balanção X Carregamento"),
+                                                    Glyph::Print);
+    btnPatio = ToolBar()->AddButton(QStringLiteral("btnPatio"), QStringLiteral("Pá&tio"),
+                                    QStringLiteral("Caminhões no pátio e há quanto tempo"), Glyph::Localiza);
 
     Q_Empresa = query(this, "Q_Empresa");
     Q_Categoria = query(this, "Q_Categoria");
@@ -184,6 +190,11 @@ TCF_Balanca::TCF_Balanca(QWidget* parent) : TF_EntryGrid5(parent)
     lblLegendaLiberada->setText(QStringLiteral("<span style='color:%1'><b>&#9632;</b> %2</span>")
                                     .arg(CorDivergenciaLiberada.name(), LegendaDivergenciaLiberada));
     bottom->Bar()->layout()->addWidget(lblLegendaLiberada);
+    lblLegendaEmEdicao = new QLabel(bottom->Bar());
+    lblLegendaEmEdicao->setObjectName(QStringLiteral("lblLegendaEmEdicao"));
+    lblLegendaEmEdicao->setText(QStringLiteral("<span style='background:%1'>&nbsp;&nbsp;&nbsp;&nbsp;</span> %2")
+                                    .arg(CorEmEdicao.name(), LegendaEmEdicao));
+    bottom->Bar()->layout()->addWidget(lblLegendaEmEdicao);
     client->addWidget(bottom);
     resize(1100, 620);
 }

@@ -82,3 +82,19 @@ void TTicketPagina::SetCaption(const QString& item, const QString& caption)
     if (ReportItem* i = Item(item))
         i->caption = caption;
 }
+
+void TTicketPagina::MarcarVia(const QString& texto)
+{
+    if (!Via) {
+        // Above the layouts' first line, inside the paper's printable margin.
+        const double largura = 40;
+        Via = Pagina->AddLabel(QStringLiteral("lbVia"), {}, MmToUnits(MargemPapel.right() - largura),
+                               MmToUnits(MargemPapel.top()), MmToUnits(largura), MmToUnits(6));
+        Via->alignment = Qt::AlignRight;
+        Via->bold = true;
+        Via->fontSize = 12;
+        Via->keepInBox = true;
+    }
+    Via->caption = texto;
+    Via->enabled = !texto.isEmpty();
+}

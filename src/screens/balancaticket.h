@@ -20,4 +20,7 @@ public:
     void SetTicket(const Query* qTicket);
     // Sets a label's caption (layout C's company lines).
     void SetCaption(const QString& item, const QString& caption);
+    // The copy's mark ("2ª VIA") in the top right corner of the paper; empty: none (the original).
+    void MarcarVia(const QString& texto);
+    ReportItem* Via = nullptr;
 };

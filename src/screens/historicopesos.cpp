@@ -3,6 +3,7 @@
 #include "framework/db/query.h"
 #include "scale/monitorindicador.h"
 #include "weighing/proveniencia.h"
+#include "weighing/viasticket.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -31,7 +32,8 @@ QString DataHora(const QVariant& v)
 
 } // namespace
 
-TF_HistoricoPesos::TF_HistoricoPesos(QWidget* parent) : QDialog(parent), Q_Historico(new Query)
+TF_HistoricoPesos::TF_HistoricoPesos(QWidget* parent)
+    : QDialog(parent), Q_Historico(new Query), Q_Impressoes(new Query)
 {
     setObjectName(QStringLiteral("F_HistoricoPesos"));
     setWindowTitle(QStringLiteral("Histórico dos pesos"));
@@ -59,6 +61,20 @@ TF_HistoricoPesos::TF_HistoricoPesos(QWidget* parent) : QDialog(parent), Q_Histo
     lblPendentes->setObjectName(QStringLiteral("lblPendentes"));
     lblPendentes->setVisible(false);
 
+    Q_Impressoes->SetSQL(ImpressoesSQL());
+    lblImpressoes = new QLabel(this);
+    lblImpressoes->setObjectName(QStringLiteral("lblImpressoes"));
+    grdImpressoes = new QTableWidget(0, 5, this);
+    grdImpressoes->setObjectName(QStringLiteral("grdImpressoes"));
+    grdImpressoes->setHorizontalHeaderLabels({QStringLiteral("Via"), QStringLiteral("Formato"), QStringLiteral("Estação"),
+                                              QStringLiteral("Usuário"), QStringLiteral("Impresso em")});
+    grdImpressoes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdImpressoes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdImpressoes->verticalHeader()->hide();
+    grdImpressoes->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grdImpressoes->horizontalHeader()->setStretchLastSection(true);
+    grdImpressoes->setMaximumHeight(140);
+
     auto* botoes = new QDialogButtonBox(QDialogButtonBox::Close, this);
     botoes->button(QDialogButtonBox::Close)->setText(QStringLiteral("&Fechar"));
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -66,13 +82,16 @@ TF_HistoricoPesos::TF_HistoricoPesos(QWidget* parent) : QDialog(parent), Q_Histo
     v->addWidget(grdHistorico, 1);
     v->addWidget(lblLegenda);
     v->addWidget(lblPendentes);
+    v->addWidget(lblImpressoes);
+    v->addWidget(grdImpressoes);
     v->addWidget(botoes);
-    resize(1100, 380);
+    resize(1100, 520);
 }
 
 TF_HistoricoPesos::~TF_HistoricoPesos()
 {
     delete Q_Historico;
+    delete Q_Impressoes;
 }
 
 void TF_HistoricoPesos::Abrir(double idPesagem, qsizetype pendentes)
@@ -119,4 +138,30 @@ void TF_HistoricoPesos::Abrir(double idPesagem, qsizetype pendentes)
     lblPendentes->setText(QStringLiteral("%1 leitura(s) desta edição ainda não gravada(s): entram no histórico "
                                          "ao gravar a pesagem.")
                               .arg(pendentes));
+
+    abrirImpressoes(idPesagem);
+}
+
+void TF_HistoricoPesos::abrirImpressoes(double idPesagem)
+{
+    Query& q = *Q_Impressoes;
+    q.Close();
+    q.SetParam(QStringLiteral("ID_PESAGEM"), idPesagem);
+    q.Open();
+    grdImpressoes->setRowCount(q.RecordCount());
+    int linha = 0;
+    for (q.First(); !q.Eof(); q.Next(), ++linha) {
+        const int via = int(q.AsInteger(QStringLiteral("VIA")));
+        const QString textos[5] = {
+            via <= 1 ? QStringLiteral("Original") : TextoVia(via),
+            q.AsString(QStringLiteral("FORMATO")) == QLatin1String("TEXTO") ? QStringLiteral("Texto")
+                                                                            : QStringLiteral("Página"),
+            q.AsString(QStringLiteral("ESTACAO")),
+            q.AsString(QStringLiteral("USUARIO")),
+            DataHora(q.Value(QStringLiteral("DATA_IMPRESSAO"))),
+        };
+        for (int c = 0; c < 5; ++c)
+            grdImpressoes->setItem(linha, c, new QTableWidgetItem(textos[c]));
+    }
+    lblImpressoes->setText(TextoImpressoes(q.RecordCount()));
 }

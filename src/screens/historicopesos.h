@@ -20,6 +20,13 @@ public:
     QLabel* lblLegenda;
     QLabel* lblPendentes;
     Query* Q_Historico;
+    QLabel* lblImpressoes;        // "Tickets impressos: ..."
+    QTableWidget* grdImpressoes;  // Via, Formato, Estação, Usuário, Impresso em
+    Query* Q_Impressoes;
 
+private:
+    void abrirImpressoes(double idPesagem);
+
+public:
     enum Coluna { Sequencia, Registro, Tipo, Item, Origem, Peso, Leitura, Estavel, Quadro, Estacao, Usuario, Colunas };
 };

@@ -36,6 +36,9 @@ bool LiberarDivergenciaHabilitado(int confereFaturamento, int existeDivergencia)
 QColor CorDaLinhaFechadas(int confereFaturamento, int existeDivergencia, int divergenciaLiberada = 0);
 inline const QColor CorDivergenciaLiberada(0, 120, 0);  // dark green
 inline const QString LegendaDivergenciaLiberada = QStringLiteral("Divergência liberada");
+// A row another station is editing now.
+inline const QColor CorEmEdicao(205, 190, 255);  // lavender
+inline const QString LegendaEmEdicao = QStringLiteral("Em edição em outra estação");
 QColor CorDaLinhaCanceladas(int confereFaturamento, int existeDivergencia, const QString& pendenteSaida);
 
 // How a column is drawn.

@@ -87,6 +87,8 @@ void MontarTicketTexto(TextPrinter& p, const TDadosTicketTexto& d, const TOpcoes
         p.Write(8, 17, o.empresa.endereco, Normal);
         p.Write(9, 18, o.empresa.cidade, Normal);
     }
+    if (!o.via.isEmpty())
+        p.Write(LinhaVia, ColunaVia, o.via, Negrito);
     const int l = primeiraLinha(o.metodoC);
     p.Write(l, 11, d.numeroPesagem, Normal);
     p.Write(l, 31, d.dataCriacao.isValid() ? d.dataCriacao.toString(QStringLiteral("dd/MM/yyyy")) : QString(), Normal);

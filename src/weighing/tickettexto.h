@@ -15,6 +15,8 @@ class TextPrinter;
 constexpr int LinhasTicketTexto = 36;
 // "PESO DIGITADO" beside a typed weight: after its "Kg" (column 45) and a blank.
 constexpr int ColunaPesoDigitado = 48;
+// A copy's mark: line 2, at its right end.
+constexpr int LinhaVia = 2, ColunaVia = 66;
 
 struct TDadosTicketTexto {
     QString numeroPesagem;
@@ -44,6 +46,7 @@ struct TOpcoesTicketTexto {
     bool cabecalho = false;   // the list's "Cabeçalho": the company's lines (METODO_C only)
     TEmpresaTicket empresa;
     QLocale locale;           // separators of the weights
+    QString via;              // a copy's mark ("2ª VIA"), on the first line's right; empty: the original
 };
 
 // The current row of the weighing list.

@@ -40,6 +40,7 @@ const char* kDados = R"sql(
 DELETE FROM zanto_ven.item_pedido; DELETE FROM zanto_ven.pedido; DELETE FROM zanto_ven.romaneio;
 DELETE FROM zanto_ven.recepcao_produto; DELETE FROM zanto_mat.nota_saida;
 DELETE FROM zanto_pec.pesagem_item; DELETE FROM zanto_pec.pesagem; DELETE FROM zanto_pec.controle_veiculo;
+DELETE FROM zanto_pec.pesagem_impressao;
 DELETE FROM zanto_fro.equipamento; DELETE FROM zanto_pec.categoria_pesagem_usuario; DELETE FROM zanto_pec.categoria_pesagem;
 DELETE FROM zanto_ven.parametros; DELETE FROM zanto_pec.parametros; DELETE FROM zanto.config_zanto;
 INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'x') ON CONFLICT (codigo_empresa) DO NOTHING;

@@ -3,8 +3,7 @@
 #include "framework/db/errors.h"
 #include "framework/db/query.h"
 #include "framework/db/querymodel.h"
-#include "framework/export/xls.h"
-#include "framework/export/xlsx.h"
+#include "framework/export/exportquery.h"
 #include "framework/forms/prompt.h"
 #include "framework/widgets/bandedgrid.h"
 
@@ -94,12 +93,7 @@ int GridExportSource::RowCount() const
 ExportCell GridExportSource::Cell(int row, int column) const
 {
     const int field = fieldIndex_[column];
-    if (field < 0)
-        return {};
-    const QVariant value = query_->ValueAt(row, field);
-    if (ExportAsShown(value))
-        return ExportTextCell(query_->DisplayText(row, field));
-    return ExportCellOf(value);
+    return field < 0 ? ExportCell{} : ExportCellOfField(*query_, row, field);
 }
 
 ExportDialogRunner SetExportDialogRunner(ExportDialogRunner r)
@@ -146,16 +140,13 @@ QString PastaInicialExportacao()
 
 int ExportarGridPara(const QTableView& grid, const QString& fileName)
 {
-    const QString extension = QLatin1Char('.') + QFileInfo(fileName).suffix().toUpper();
-    if (extension != QLatin1String(".XLS") && extension != QLatin1String(".XLSX"))
+    const QString extension = QFileInfo(fileName).suffix().toUpper();
+    if (extension != QLatin1String("XLS") && extension != QLatin1String("XLSX"))
         throw Error(QStringLiteral("Extensão de arquivo não suportada!"));
     // The export is of the whole list, also where the grid has read only its first pages.
     if (auto* model = qobject_cast<QueryModel*>(grid.model()); model && model->GetQuery())
         model->GetQuery()->FetchAll();
-    const GridExportSource source(grid);
-    if (extension == QLatin1String(".XLS"))
-        return WriteXls(fileName, source);
-    return WriteXlsx(fileName, source);
+    return ExportarPara(GridExportSource(grid), fileName);
 }
 
 QString ExportCompletionMessage(int cutCells)

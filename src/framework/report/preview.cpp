@@ -276,6 +276,8 @@ void TF_Preview::Imprime(QPrinter& printer)
         Produce();
     if (pages_)
         pages_->Print(printer);
+    if (pages_ && Impresso)
+        Impresso();
 }
 
 void TF_Preview::B_ImprimeClick()
@@ -310,6 +312,8 @@ void TF_Preview::SalvarPdf(const QString& fileName)
         Produce();
     if (pages_)
         pages_->SavePdf(fileName);
+    if (pages_ && Impresso)
+        Impresso();
 }
 
 void TF_Preview::B_SalvarPDFClick()

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -47,6 +48,9 @@ public:
     void Produce();
     // Every page, counted to the end.
     int PageCount();
+
+    // Runs after the document went to a printer or a PDF file (a ticket counts its copies).
+    std::function<void()> Impresso;
 
     // The work behind the buttons, after their dialogs.
     void Imprime(QPrinter& printer);

@@ -62,6 +62,7 @@ public:
     using RowColorFunction = std::function<RowColors(int row)>;
     void SetRowColors(RowColorFunction colors);
     RowColors ColorsOfRow(int row) const;
+    const RowColorFunction& RowColorsFunction() const { return rowColors_; }
     static QColor SelectedText() { return QColor(Qt::white); }
     static QColor SelectedBackground() { return QColor(10, 36, 106); }
     // The frame of the current cell while the grid has the focus.

@@ -45,10 +45,10 @@ TCF_Balanca::TCF_Balanca(QWidget* parent) : TF_EntryGrid5(parent)
                                                  QStringLiteral("Liberar Divergência"), Glyph::OK);
     btnLiberarDivergencia->setMinimumWidth(115);
     btnRelatorioDivergencias = ToolBar()->AddButton(QStringLiteral("btnRelatorioDivergencias"),
-                                                    QStringLiteral("Divergê&ncias"),
+                                                    QStringLiteral("Dive&rgências"),
                                                     QStringLiteral("Relatório de Divergências Balanção X Carregamento"),
                                                     Glyph::Print);
-    btnPatio = ToolBar()->AddButton(QStringLiteral("btnPatio"), QStringLiteral("Pá&tio"),
+    btnPatio = ToolBar()->AddButton(QStringLiteral("btnPatio"), QStringLiteral("&Pátio"),
                                     QStringLiteral("Caminhões no pátio e há quanto tempo"), Glyph::Localiza);
 
     Q_Empresa = query(this, "Q_Empresa");

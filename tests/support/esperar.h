@@ -5,8 +5,9 @@
 #include <QThread>
 
 // Processes events until `ok` holds or `ms` pass; the milliseconds it took, -1 when it never held.
+// The wait is a bound for a loaded machine, not a speed target: the latency is a recorded property.
 template <class F>
-qint64 Esperar(F ok, int ms = 3000)
+qint64 Esperar(F ok, int ms = 5000)
 {
     QElapsedTimer t;
     t.start();

@@ -4,9 +4,9 @@
 // measured; the PDF is written with QPdfWriter.
 //
 // The 100 000-row listing, written page by page, has its baseline beside it: a bare QPainter
-// loop drawing the same pages onto a QPdfWriter. (bench_preview measures the operator's
-// path through the preview.) Peak memory
-// is a figure of the whole process, so each is measured in a process of its own:
+// loop drawing the same pages onto a QPdfWriter (bench_preview measures the operator's path
+// through the preview). Peak memory is a figure of the whole process, so each is measured
+// in a process of its own:
 //
 //   bench_report --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //   bench_report --peak=listing [rows]     peak resident memory of one listing PDF

@@ -68,7 +68,6 @@ void ReportPageView::SetPageCount(int count)
     updateScrollBars();
     updateCurrentPage();
     viewport()->update();
-    emit previewChanged();
 }
 
 void ReportPageView::updateScrollBars()

@@ -39,7 +39,7 @@ public:
     std::pair<int, int> PageSpan(int page) const;
 
 signals:
-    // The current page, the page count or the zoom changed.
+    // The current page or the zoom changed.
     void previewChanged();
     // A page was drawn on the screen.
     void pagePainted(int page);

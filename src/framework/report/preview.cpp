@@ -187,6 +187,7 @@ void TF_Preview::Attach(Report& report)
     pages_.reset();
     paintFailed_ = false;
     ppViewer1->SetPageCount(0);
+    showStatus();
 }
 
 void TF_Preview::Execute(Report& report)
@@ -229,7 +230,7 @@ void TF_Preview::countMore()
         return;
     const bool counted = pages_->CountMore(std::chrono::milliseconds(25));
     ppViewer1->SetPageCount(pages_->CountedPages());
-    ppViewer1StatusChange();
+    showStatus();  // the page box is the user's while the count goes on
     if (!counted)
         counting_.start();
 }
@@ -250,6 +251,7 @@ int TF_Preview::PageCount()
         return 0;
     const int count = pages_->PageCount();
     ppViewer1->SetPageCount(count);
+    showStatus();
     return count;
 }
 
@@ -258,6 +260,12 @@ void TF_Preview::ppViewer1StatusChange()
     const int page = ppViewer1->currentPage();
     if (!NumEdit1->hasFocus() || Executed)
         NumEdit1->SetValue(page);
+    showStatus();
+}
+
+void TF_Preview::showStatus()
+{
+    const int page = ppViewer1->currentPage();
     const int count = ppViewer1->pageCount();
     // While the pages are still being counted, the count so far.
     const bool counting = pages_ && !pages_->Counted();

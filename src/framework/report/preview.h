@@ -77,6 +77,8 @@ private:
     // Shows the page when it exists (counting up to it first).
     void goToPage(int page);
     void countMore();
+    // The status line: the page shown and the pages known.
+    void showStatus();
     void scrollBy(int steps);
     void showPageTop(int page);
     void showPageBottom(int page);

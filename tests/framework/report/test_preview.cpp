@@ -347,11 +347,12 @@ TEST_F(PreviewTest, SavesAndPrintsEveryPageOfTheShownReport)
 }
 
 // A long report: the preview draws only the pages on screen, counts the rest between the
-// window's events, and makes a page when the user goes to it.
+// window's events (leaving the page box to the user meanwhile), and makes a page when the
+// user goes to it.
 TEST(PreviewLong, DrawsThePagesOnScreenOnlyAndAPageWhenAskedFor)
 {
     Report report;
-    definePreviewReport(report, 44 * 400);
+    definePreviewReport(report, 44 * 4000);
     TF_Preview preview;
     std::set<int> painted;
     QObject::connect(preview.ppViewer1, &ReportPageView::pagePainted, [&](int page) { painted.insert(page); });
@@ -361,9 +362,12 @@ TEST(PreviewLong, DrawsThePagesOnScreenOnlyAndAPageWhenAskedFor)
     EXPECT_EQ(*painted.begin(), 1);
     EXPECT_LE(*painted.rbegin(), 2);  // a page and the top of the next fill the window
 
-    painted.clear();
     preview.NumEdit1->selectAll();
-    QTest::keyClicks(preview.NumEdit1, QStringLiteral("321"));
+    for (const char* digit : {"3", "2", "1"}) {
+        QTest::keyClicks(preview.NumEdit1, QLatin1String(digit));
+        QApplication::processEvents();  // slices of the count run between the keys
+    }
+    painted.clear();
     QTest::keyClick(preview.NumEdit1, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(preview.ppViewer1->currentPage(), 321);
@@ -372,8 +376,8 @@ TEST(PreviewLong, DrawsThePagesOnScreenOnlyAndAPageWhenAskedFor)
     EXPECT_LE(*painted.rbegin(), 322);
     EXPECT_TRUE(painted.count(321));
 
-    EXPECT_EQ(preview.PageCount(), 400);
-    EXPECT_EQ(preview.L_Status->text(), QStringLiteral("Página 321 de 400"));
+    EXPECT_EQ(preview.PageCount(), 4000);
+    EXPECT_EQ(preview.L_Status->text(), QStringLiteral("Página 321 de 4000"));
     QTest::keyClick(preview.NumEdit1, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(preview.ppViewer1->currentPage(), 400);
+    EXPECT_EQ(preview.ppViewer1->currentPage(), 4000);
 }

@@ -127,6 +127,30 @@ CREATE OR REPLACE TRIGGER tg_pesagem_aberta
   FOR EACH ROW EXECUTE FUNCTION zanto_pec.pesagem_confere_aberta();
 
 -- ------------------------------------------------------------------ loading-list divergence
+-- The limits a weighing's loading divergence was judged by: a truck of its lists whose fleet
+-- type has both limits above 0 gives them, else the company's (what
+-- pkg_pesagem.diferenca_romaneio judges by). maior: how far the net weight may exceed the loaded one; menor: fall short of it.
+CREATE OR REPLACE FUNCTION pkg_pesagem.limites_divergencia(p_id_pesagem numeric)
+RETURNS TABLE (maior numeric, menor numeric, origem varchar)
+LANGUAGE sql STABLE
+AS $$
+  WITH frota AS (
+    SELECT tf.peso_maximo_frota_balancao AS maior, tf.peso_minimo_frota_balancao AS menor
+      FROM zanto_ven.romaneio r
+      JOIN zanto_fro.equipamento e ON e.codigo_equipamento = r.codigo_veiculo
+      JOIN zanto_fro.tipo_frota tf ON tf.codigo_tipo = e.codigo_tipo
+     WHERE r.id_pesagem = CAST(p_id_pesagem AS integer)
+       AND tf.peso_maximo_frota_balancao > 0 AND tf.peso_minimo_frota_balancao > 0
+     ORDER BY r.sequencial_romaneio
+     LIMIT 1)
+  SELECT COALESCE((SELECT f.maior FROM frota f), pv.peso_maximo_balancao, 0),
+         COALESCE((SELECT f.menor FROM frota f), pv.peso_minimo_balancao, 0),
+         CAST(CASE WHEN EXISTS (SELECT 1 FROM frota) THEN 'FROTA' ELSE 'EMPRESA' END AS varchar)
+    FROM zanto_pec.pesagem p
+    LEFT JOIN zanto_ven.parametros pv ON pv.codigo_empresa = p.codigo_empresa
+   WHERE p.id_pesagem = CAST(p_id_pesagem AS integer)
+$$;
+
 -- The divergence of a weighing is the server's to judge, from its own rows: the net weight
 -- (gross minus tare) against the weight dispatched on its loading lists (per master list, its
 -- child lists counted under it, the dispatched items of dispatched orders plus hooks and
@@ -159,21 +183,11 @@ AS $$
      WHERE m.id_pesagem = CAST(p_id_pesagem AS integer)
        AND m.sequencial_romaneio_mestre IS NULL
      GROUP BY m.sequencial_romaneio),
-  frota AS (
-    SELECT tf.peso_maximo_frota_balancao AS maior, tf.peso_minimo_frota_balancao AS menor
-      FROM zanto_ven.romaneio r
-      JOIN zanto_fro.equipamento e ON e.codigo_equipamento = r.codigo_veiculo
-      JOIN zanto_fro.tipo_frota tf ON tf.codigo_tipo = e.codigo_tipo
-     WHERE r.id_pesagem = CAST(p_id_pesagem AS integer)
-       AND tf.peso_maximo_frota_balancao > 0 AND tf.peso_minimo_frota_balancao > 0
-     ORDER BY r.sequencial_romaneio
-     LIMIT 1),
   conta AS (
     SELECT COALESCE(p.peso_bruto, 0) - COALESCE(p.tara, 0) - (SELECT sum(l.peso) FROM listas l) AS diferenca,
-           COALESCE((SELECT f.maior FROM frota f), pv.peso_maximo_balancao, 0) AS maior,
-           COALESCE((SELECT f.menor FROM frota f), pv.peso_minimo_balancao, 0) AS menor
+           lim.maior, lim.menor
       FROM zanto_pec.pesagem p
-      LEFT JOIN zanto_ven.parametros pv ON pv.codigo_empresa = p.codigo_empresa
+      CROSS JOIN pkg_pesagem.limites_divergencia(p_id_pesagem) lim
      WHERE p.id_pesagem = CAST(p_id_pesagem AS integer)
        AND zanto.permissao_empresa(p.codigo_empresa) = 1
        AND EXISTS (SELECT 1 FROM listas))

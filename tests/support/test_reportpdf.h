@@ -1,5 +1,6 @@
 #pragma once
 // Reading a PDF back with poppler's pdftotext, for the report tests.
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -63,6 +64,13 @@ inline const PdfWord* FindWord(const QVector<PdfWord>& words, const QString& tex
         if (w.text == text && (page == 0 || w.page == page))
             return &w;
     return nullptr;
+}
+
+// A printer that writes `pdf`: the painting path of a real queue, read back like a saved file.
+inline void PrintToPdfFile(QPrinter& printer, const QString& pdf)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
 }
 
 // Points on the page from report units (1/96 inch).

@@ -338,9 +338,8 @@ TEST_F(PreviewTest, SavesAndPrintsEveryPageOfTheShownReport)
     const QString saved = dir.filePath(QStringLiteral("previa.pdf"));
     preview.SalvarPdf(saved);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
     const QString printed = dir.filePath(QStringLiteral("impresso.pdf"));
-    printer.setOutputFileName(printed);
+    PrintToPdfFile(printer, printed);
     preview.Imprime(printer);
     EXPECT_EQ(PdfPages(saved), expected);
     EXPECT_EQ(PdfPages(printed), expected);

@@ -133,9 +133,8 @@ TEST(ReportPages, SavedAndPrintedFilesHoldTheBuiltDocument)
     const QString saved = dir.filePath(QStringLiteral("salvo.pdf"));
     pages.SavePdf(saved);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
     const QString printed = dir.filePath(QStringLiteral("impresso.pdf"));
-    printer.setOutputFileName(printed);
+    PrintToPdfFile(printer, printed);
     pages.Print(printer);
     for (const QString& file : {saved, printed}) {
         const QStringList got = PdfPages(file);

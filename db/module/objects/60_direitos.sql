@@ -230,6 +230,24 @@ CREATE OR REPLACE TRIGGER tg_pesagem_diferenca_romaneio
 -- The divergence used to come from the client; no login hands it in any more.
 DROP PROCEDURE IF EXISTS pkg_pesagem.atualizar_diferenca_romaneio(numeric, numeric);
 
+-- Refuses a weighing outside the companies the session's login may use (the routines that
+-- write for a login run as their owner, so row security does not stand in for this).
+CREATE OR REPLACE FUNCTION pkg_pesagem.exigir_pesagem_da_empresa(p_id_pesagem numeric)
+RETURNS void
+LANGUAGE plpgsql STABLE
+SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM zanto_pec.pesagem p
+                  WHERE p.id_pesagem = CAST(p_id_pesagem AS integer)
+                    AND zanto.permissao_empresa(p.codigo_empresa) = 1) THEN
+    RAISE EXCEPTION 'Pesagem % não encontrada nas empresas do usuário.', p_id_pesagem
+      USING ERRCODE = 'insufficient_privilege';
+  END IF;
+END
+$$;
+REVOKE EXECUTE ON FUNCTION pkg_pesagem.exigir_pesagem_da_empresa(numeric) FROM PUBLIC;
+
 -- Releases the divergence of every loading list of the weighing in the name of the session's
 -- login, which must be an employee allowed to release (the caller connects as the
 -- supervisor). Returns the number of lists released.
@@ -246,12 +264,7 @@ BEGIN
     RAISE EXCEPTION 'Usuário sem permissão para Liberar Divergência de Peso!'
       USING ERRCODE = 'insufficient_privilege';
   END IF;
-  IF NOT EXISTS (SELECT 1 FROM zanto_pec.pesagem p
-                  WHERE p.id_pesagem = CAST(p_id_pesagem AS integer)
-                    AND zanto.permissao_empresa(p.codigo_empresa) = 1) THEN
-    RAISE EXCEPTION 'Pesagem % não encontrada nas empresas do usuário.', p_id_pesagem
-      USING ERRCODE = 'insufficient_privilege';
-  END IF;
+  PERFORM pkg_pesagem.exigir_pesagem_da_empresa(p_id_pesagem);
   IF p_justificativa IS NULL OR pg_catalog.btrim(p_justificativa) = '' THEN
     RAISE EXCEPTION 'Informe a justificativa da liberação.';
   END IF;

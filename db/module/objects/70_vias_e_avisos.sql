@@ -24,12 +24,7 @@ AS $$
 DECLARE
   v_via integer;
 BEGIN
-  IF NOT EXISTS (SELECT 1 FROM zanto_pec.pesagem p
-                  WHERE p.id_pesagem = CAST(p_id_pesagem AS integer)
-                    AND zanto.permissao_empresa(p.codigo_empresa) = 1) THEN
-    RAISE EXCEPTION 'Pesagem % não encontrada nas empresas do usuário.', p_id_pesagem
-      USING ERRCODE = 'insufficient_privilege';
-  END IF;
+  PERFORM pkg_pesagem.exigir_pesagem_da_empresa(p_id_pesagem);
   IF p_estacao IS NULL OR pg_catalog.btrim(p_estacao) = '' THEN
     RAISE EXCEPTION 'Informe a estação que imprimiu o ticket.';
   END IF;

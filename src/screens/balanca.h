@@ -185,5 +185,5 @@ private:
     AvisoPesagens* avisos_ = nullptr;
     QHash<int, QString> emEdicao_;  // weighing -> the login editing it elsewhere
     QTimer* adiar_ = nullptr;       // retries a refresh the list could not take yet
-    bool pendente_ = false;
+    QList<int> alteradas_;          // weighings changed elsewhere, not yet read again
 };

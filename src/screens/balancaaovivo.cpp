@@ -15,7 +15,11 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 using namespace MainTableField;
 
@@ -62,8 +66,10 @@ void TF_Balanca::lerEmEdicao()
 
 void TF_Balanca::AtualizarPesagens(const QList<int>& pesagens)
 {
-    pendente_ = pendente_ || !pesagens.isEmpty();
-    if (!pendente_ || !MainTable->Active())
+    for (int pesagem : pesagens)
+        if (!alteradas_.contains(pesagem))
+            alteradas_ << pesagem;
+    if (alteradas_.isEmpty() || !MainTable->Active())
         return;
     // Not under a form that works on the list's row, nor inside a statement or a save of this
     // station (a timer may fire while a long statement waits): later, then.
@@ -74,13 +80,26 @@ void TF_Balanca::AtualizarPesagens(const QList<int>& pesagens)
         adiar_->start();
         return;
     }
-    pendente_ = false;
+    const QList<int> alteradas = std::exchange(alteradas_, {});
+    // Rows already read are read again by number; a weighing the list does not hold yet (new,
+    // or on a page not read) takes the list read again from its start.
+    QSet<int> lidas;
+    for (int row = 0; row < MainTable->RecordCount(); ++row)
+        lidas.insert(MainTable->ValueAt(row, NumeroPesagem).toInt());
+    const bool todasLidas = std::all_of(alteradas.begin(), alteradas.end(), [&](int p) { return lidas.contains(p); });
     BandedGrid* grade = GradeDaAba(AbaAtiva());
     const QVariant atual = MainTable->IsEmpty() ? QVariant() : MainTable->Value(NumeroPesagem);
     const int vertical = grade->verticalScrollBar()->value();
     const int horizontal = grade->horizontalScrollBar()->value();
-    MainTable->Close();
-    MainTable->Open();
+    if (todasLidas && MainTable->Paged()) {
+        QVariantList chaves;
+        for (int pesagem : alteradas)
+            chaves << pesagem;
+        MainTable->ReloadKeys(chaves);
+    } else {
+        MainTable->Close();
+        MainTable->Open();
+    }
     if (atual.isValid() && !atual.isNull())
         MainTable->Locate(NumeroPesagem, atual);
     grade->verticalScrollBar()->setValue(vertical);

@@ -373,6 +373,8 @@ void printPlans(const char* situacao)
     printPlan(QStringLiteral("the %1 list's count").arg(s), statementOf(l.q, CountStatement(cut, MainTablePaging())));
     printPlan(QStringLiteral("the %1 list's first page").arg(s), pageAfter(l.q, cut, -1, MainTablePageRows));
     printPlan(QStringLiteral("the %1 list's second page").arg(s), pageAfter(l.q, cut, l.q.RecordCount() - 1, MainTablePageRows));
+    printPlan(QStringLiteral("the rest of the %1 list after its first page").arg(s),
+              pageAfter(l.q, cut, l.q.RecordCount() - 1, QVariant()));
     Lista whole(situacao, false);
     printPlan(QStringLiteral("the %1 list whole").arg(s), statementOf(whole.q, whole.q.SQL()));
 }

@@ -3,8 +3,11 @@
 #include "framework/db/markers.h"
 #include "framework/db/query.h"
 #include "framework/db/querypaging.h"
+#include "framework/db/queryparams.h"
 
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
@@ -231,13 +234,38 @@ QStringList namedRows()
     return lines;
 }
 
+// The window as the list reads it whole, cut by `condition` (over the list's names) written over
+// the weighing's own columns: the rest of a window is read in the shape of the whole list,
+// without the page's detour through the names. Nothing when a name is not one of them.
+std::optional<QStringList> wholeWindowWhere(const QString& condition)
+{
+    QStringList lines = window();
+    if (condition.isEmpty())
+        return lines;
+    const QList<std::pair<QString, QString>> items = rowItems();
+    const std::optional<QString> own = RenameFields(condition, [&](const QString& field) -> std::optional<QString> {
+        for (const auto& [expression, name] : items)
+            if (NameKey(name) == NameKey(field))
+                return QLatin1Char('(') + expression + QLatin1Char(')');
+        return std::nullopt;
+    });
+    if (!own)
+        return std::nullopt;
+    lines.insert(lines.size() - 1, QStringLiteral("     AND (") + *own + QLatin1Char(')'));
+    return lines;
+}
+
 // The window cut to a page: the numbers of the rows meeting `condition`, in `ordering`, at most
 // PAGINA_LINHAS of them (by the default ordering read from ix_pesagem_pagina alone), then those
 // weighings by number. Everything the list reads besides the weighing's own row is then read
-// for those rows only. Not `limited`, the rows meeting `condition`, read as the whole window is.
+// for those rows only. Not `limited`, the rows meeting `condition`, read in the whole list's shape.
 QStringList pagedWindow(const QString& condition, const QString& ordering, bool limited)
 {
     const QString key = QuotedIdentifier(MainTableField::NumeroPesagem);
+    if (!limited) {
+        if (std::optional<QStringList> whole = wholeWindowWhere(condition))
+            return *whole;
+    }
     QStringList lines{QStringLiteral("WITH w AS MATERIALIZED ("), QStringLiteral("  SELECT b.* FROM (")};
     lines << namedRows() << QStringLiteral("  ) b");
     if (!limited) {

@@ -432,20 +432,25 @@ TEST_F(MainTableTest, PagesListWhatTheWholeWindowListsUnderEachOrderingAndFilter
                 QStringList text = MainTableSQL();
                 text.removeLast();
                 text = PutFilterCriteria(text << ordering, filter);
-                Query paged, whole;
-                for (Query* t : {&paged, &whole}) {
+                Query paged, whole, rest;  // rest: the first page, then the rest at once (export, report)
+                for (Query* t : {&paged, &whole, &rest}) {
                     t->SetSQL(text);
                     SetMainTableParams(*t, QString::fromLatin1(situacao), 1, QDate(2024, 3, 1), QDate(2024, 3, 7), 10);
                 }
                 paged.SetPaging(small);
+                rest.SetPaging(small);
                 paged.Open();
                 whole.Open();
+                rest.Open();
+                rest.FetchAll();
                 const QString what = QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(situacao), ordering, filter.join(u' '));
                 ASSERT_TRUE(paged.Paged()) << what.toStdString();
                 ASSERT_FALSE(whole.Paged());
                 const QStringList all = rows(whole);
                 EXPECT_EQ(paged.WindowRows(), all.size()) << what.toStdString();
                 EXPECT_EQ(rows(paged), all) << what.toStdString();
+                EXPECT_FALSE(rest.CanFetchMore()) << what.toStdString();
+                EXPECT_EQ(rows(rest), all) << what.toStdString();
                 EXPECT_GT(all.size(), filter.isEmpty() && QLatin1String(situacao) != QLatin1String("C") ? 8 : 0)
                     << what.toStdString();
             }

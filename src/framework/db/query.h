@@ -59,7 +59,9 @@ public:
     void SetPaging(const Paging& paging);
     bool Paged() const;         // the text open was opened by pages
     bool CanFetchMore() const;  // rows of the window not read yet
-    void FetchMore();           // the next page after the rows read
+    // The next page after the rows read; with `rows` above a page, that many rows in one statement
+    // (a scroll bar dragged far down).
+    void FetchMore(int rows = 0);
     void FetchAll();            // every row not read yet, in one statement
     int WindowRows() const;     // the window's rows when open by pages (counted at open), else -1
     // Reads again the rows of the given values of the paging key that the list holds unchanged

@@ -264,3 +264,18 @@ void QueryModel::fetchMore(const QModelIndex& parent)
 }
 
 int QueryModel::WindowRows() const { return query_ ? query_->WindowRows() : -1; }
+
+int QueryModel::RowsToCome() const
+{
+    if (!canFetchMore({}))
+        return 0;
+    // The count is the window's at open: rows added or gone since make it a measure, not a promise.
+    return std::max(0, WindowRows() - rowCount());
+}
+
+void QueryModel::FetchThrough(int row)
+{
+    const int missing = row + 1 - rowCount();
+    if (missing > 0 && canFetchMore({}))
+        Guard([&] { query_->FetchMore(missing); });
+}

@@ -66,6 +66,10 @@ public:
     // The rows of the whole window when the query is open by pages (-1 otherwise), for the
     // scroll bar's measure of what is still to come.
     int WindowRows() const;
+    // Rows of the window not read yet (0 when every row is read or the query is not paged).
+    int RowsToCome() const;
+    // Reads the rows down to `row` in one statement, when they are still to come.
+    void FetchThrough(int row);
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 signals:

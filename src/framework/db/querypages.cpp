@@ -16,10 +16,10 @@ bool Query::CanFetchMore() const { return d->active && d->cut && d->more; }
 
 int Query::WindowRows() const { return Paged() ? d->windowRows : -1; }
 
-void Query::FetchMore()
+void Query::FetchMore(int rows)
 {
     if (CanFetchMore())
-        appendPage(QString(), {}, d->paging.pageRows);
+        appendPage(QString(), {}, std::max(rows, d->paging.pageRows));
 }
 
 void Query::FetchAll()

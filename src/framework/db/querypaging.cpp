@@ -75,13 +75,15 @@ QString param(const QString& name) { return QStringLiteral(":\"%1\"").arg(name);
 
 } // namespace
 
-QStringList QuotedFieldsOf(const QString& condition)
+std::optional<QString> RenameFields(const QString& condition,
+                                    const std::function<std::optional<QString>(const QString& field)>& rename)
 {
-    QStringList out;
+    QString out;
     const QString& s = condition;
     const qsizetype n = s.size();
     qsizetype i = 0;
     while (i < n) {
+        const qsizetype start = i;
         const QChar c = s.at(i);
         if (c == u'\'') {
             for (++i; i < n; ++i) {
@@ -95,7 +97,17 @@ QStringList QuotedFieldsOf(const QString& condition)
                 }
             }
         } else if (c == u'"') {
-            out << readQuoted(s, i);
+            const QString field = readQuoted(s, i);
+            // :"NAME" is a parameter, not a field
+            if (start > 0 && s.at(start - 1) == u':') {
+                out += s.mid(start, i - start);
+                continue;
+            }
+            const std::optional<QString> renamed = rename(field);
+            if (!renamed)
+                return std::nullopt;
+            out += *renamed;
+            continue;
         } else if (c == u'-' && i + 1 < n && s.at(i + 1) == u'-') {
             const qsizetype end = s.indexOf(u'\n', i);
             i = end < 0 ? n : end + 1;
@@ -105,7 +117,18 @@ QStringList QuotedFieldsOf(const QString& condition)
         } else {
             ++i;
         }
+        out += s.mid(start, i - start);
     }
+    return out;
+}
+
+QStringList QuotedFieldsOf(const QString& condition)
+{
+    QStringList out;
+    RenameFields(condition, [&](const QString& field) -> std::optional<QString> {
+        out << field;
+        return quoted(field);
+    });
     return out;
 }
 

@@ -51,8 +51,13 @@ struct PageCut {
 // not a list of quoted fields, or a field of the ordering or the filter outside `paging.fields`.
 std::optional<PageCut> CutForPages(const QStringList& text, const Paging& paging);
 
-// The quoted identifiers of an SQL condition, outside its literals and comments.
+// The quoted identifiers of an SQL condition, outside its literals and comments (a parameter's
+// :"NAME" is not one).
 QStringList QuotedFieldsOf(const QString& condition);
+// `condition` with each of those identifiers replaced by what `rename` gives for it; nothing
+// when `rename` gives nothing for one of them.
+std::optional<QString> RenameFields(const QString& condition,
+                                    const std::function<std::optional<QString>(const QString& field)>& rename);
 
 // "ORDER BY" items written back: "\"Field\" DESC, ...".
 QString OrderingText(const QList<OrderItem>& order);

@@ -176,6 +176,7 @@ BandedGrid::BandedGrid(QWidget* parent) : QTableView(parent)
     setPalette(pal);
     connect(header_, &QHeaderView::sectionClicked, this,
             [this](int logical) { emit TitleClicked(ColumnField(logical), logical); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BandedGrid::readDownToScrollPosition);
 }
 
 BandedGrid::~BandedGrid() = default;
@@ -313,6 +314,29 @@ int BandedGrid::MoveToNextColumn()
         }
     }
     return current.isValid() ? current.column() : -1;
+}
+
+void BandedGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    const int toCome = queryModel_ ? queryModel_->RowsToCome() : 0;
+    if (toCome > 0 && verticalScrollMode() == QAbstractItemView::ScrollPerItem) {
+        QScrollBar* bar = verticalScrollBar();
+        bar->setRange(0, bar->maximum() + toCome);
+    }
+}
+
+void BandedGrid::readDownToScrollPosition(int value)
+{
+    if (!queryModel_ || verticalScrollMode() != QAbstractItemView::ScrollPerItem)
+        return;
+    const int lastShown = value + verticalScrollBar()->pageStep();
+    if (lastShown < queryModel_->rowCount() || queryModel_->RowsToCome() == 0)
+        return;
+    queryModel_->FetchThrough(lastShown);
+    // The view placed itself before those rows existed.
+    verticalHeader()->setOffsetToSectionPosition(std::min(value, queryModel_->rowCount() - 1));
+    viewport()->update();
 }
 
 void BandedGrid::keyPressEvent(QKeyEvent* event)

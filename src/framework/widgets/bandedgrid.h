@@ -6,6 +6,8 @@
 // Tab leaves the grid; the current cell is framed while the grid has the focus.
 // A click on a column title emits TitleClicked with the column's field name, which the form
 // binds to its re-ordering (CliqueTitulo). The scroll bars' thumb is drawn darker than its track.
+// Over a list read by pages, the vertical scroll bar measures the whole window: the rows still
+// to come count below the last row read, and dragging the thumb there reads down to it.
 #include <QColor>
 #include <QHash>
 #include <QHeaderView>
@@ -82,6 +84,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void updateGeometries() override;
 
 private:
     class BandHeader;
@@ -95,6 +98,7 @@ private:
     QSet<int> readOnlyColumns_;
     bool readOnly_ = false;
     RowColorFunction rowColors_;
+    void readDownToScrollPosition(int value);
     friend class BandHeader;
     friend class RowDelegate;
 };

@@ -6,7 +6,11 @@
 #include "framework/db/query.h"
 #include "framework/db/querymodel.h"
 #include "framework/db/querypaging.h"
+#include "framework/widgets/bandedgrid.h"
 #include "support/testdb.h"
+
+#include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -229,4 +233,54 @@ TEST(QueryPagingRules, TheCutNeedsMarkersAQuotedOrderingAndFieldsTheWindowHas)
     EXPECT_FALSE(CutForPages(listText(), off));
     EXPECT_EQ(QuotedFieldsOf(QStringLiteral("\"A\" = 'x\"B\"''' /* \"C\" */ AND \"D\"\"E\" -- \"F\"\n OR \"G\"")),
               (QStringList{QStringLiteral("A"), QStringLiteral("D\"E"), QStringLiteral("G")}));
+    // A parameter's quoted name is not a field: renamed conditions keep their parameters.
+    EXPECT_EQ(QuotedFieldsOf(QStringLiteral("\"A\" < :\"PAGINA_APOS_1\"")), QStringList{QStringLiteral("A")});
+    const auto rename = [](const QString& f) -> std::optional<QString> {
+        if (f == QLatin1String("D\"E"))
+            return std::nullopt;
+        return QStringLiteral("(p.%1)").arg(f.toLower());
+    };
+    EXPECT_EQ(RenameFields(QStringLiteral("(\"A\" < :\"P1\" OR \"A\" IS NULL) AND \"B\" = 'x\"A\"''' -- \"A\"\n"), rename),
+              QStringLiteral("((p.a) < :\"P1\" OR (p.a) IS NULL) AND (p.b) = 'x\"A\"''' -- \"A\"\n"));
+    EXPECT_FALSE(RenameFields(QStringLiteral("\"A\" = 1 AND \"D\"\"E\" = 2"), rename));
+}
+
+TEST_F(QueryPaging, TheGridsScrollBarMeasuresTheWholeWindowAndDraggingTheThumbReadsDownToIt)
+{
+    Query q;
+    q.SetPaging(paging(4));
+    QueryModel model(&q);
+    q.SetSQL(listText(QStringLiteral("ORDER BY \"ID\" DESC")));
+    q.Open();
+    BandedGrid grid;
+    grid.SetQueryModel(&model);
+    grid.resize(300, grid.HeightForRows(5));
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QCoreApplication::processEvents();
+    QScrollBar* bar = grid.verticalScrollBar();
+    const int shown = bar->pageStep();
+    ASSERT_GT(shown, 1);
+    ASSERT_LT(shown, 10);
+    ASSERT_LT(model.rowCount(), 23);
+    EXPECT_EQ(bar->maximum(), 23 - shown);  // the rows to come count
+
+    // Half way down: the rows down to the screen's last are read, not the rest.
+    bar->setValue(10);
+    QCoreApplication::processEvents();
+    EXPECT_GE(model.rowCount(), 10 + shown);
+    EXPECT_LT(model.rowCount(), 23);
+    EXPECT_EQ(grid.rowAt(0), 10);
+    EXPECT_EQ(bar->maximum(), 23 - shown);
+
+    // To the bottom: every row read, the last one on the screen.
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), 23);
+    EXPECT_FALSE(model.canFetchMore({}));
+    EXPECT_EQ(ids(q), serverOrder(QStringLiteral("\"ID\" DESC")));
+    EXPECT_EQ(bar->maximum(), 23 - shown);
+    EXPECT_EQ(grid.rowAt(0), 23 - shown);
+    EXPECT_GE(grid.rowViewportPosition(22), 0);
+    EXPECT_LE(grid.rowViewportPosition(22) + grid.rowHeight(22), grid.viewport()->height());
 }

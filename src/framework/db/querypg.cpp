@@ -27,6 +27,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -584,6 +585,97 @@ private:
     bool own_ = false;
 };
 
+// The values of a statement as libpq takes them.
+struct BoundValues {
+    explicit BoundValues(const QVariantList& values, int n)
+    {
+        params.reserve(size_t(n));
+        ptrs.resize(size_t(n));
+        lengths.resize(size_t(n));
+        formats.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            params.push_back(paramText(values[i]));
+            ptrs[size_t(i)] = params[size_t(i)].isNull ? nullptr : params[size_t(i)].data.constData();
+            lengths[size_t(i)] = int(params[size_t(i)].data.size());
+            formats[size_t(i)] = params[size_t(i)].binary ? 1 : 0;
+        }
+    }
+    std::vector<ParamText> params;
+    std::vector<const char*> ptrs;
+    std::vector<int> lengths, formats;
+};
+
+bool failed(const Result& res)
+{
+    const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+    return status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY;
+}
+
+// A statement with parameters outside any transaction: BEGIN, the module's settings, the
+// statement and COMMIT go to the server at once (libpq's pipeline), one round trip where they
+// took three. Nothing when the session cannot take a pipeline now (the caller runs it step by step).
+std::optional<Result> runInOwnTransaction(PGconn* conn, const QString& text, const ParsedStatement& parsed,
+                                          const BoundValues& v, const QVariantMap& bound)
+{
+    if (!PQenterPipelineMode(conn))
+        return std::nullopt;
+    QList<QByteArray> before{QByteArrayLiteral("BEGIN")};
+    for (const QByteArray& setting : QByteArray(ModuleLocalSettings()).split(';'))
+        before << setting.trimmed();
+    const QByteArray sql = parsed.text.toUtf8();
+    bool sent = true;
+    for (const QByteArray& command : before)
+        sent = sent && PQsendQueryParams(conn, command.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent && PQsendQueryParams(conn, sql.constData(), int(v.ptrs.size()), nullptr, v.ptrs.data(),
+                                     v.lengths.data(), v.formats.data(), 0);
+    sent = sent && PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent && PQpipelineSync(conn);
+
+    Result statement, failure;  // the statement's answer; the first failure of the others
+    if (sent) {
+        busyConnections().append(conn);
+        struct Done {
+            PGconn* conn;
+            ~Done() { busyConnections().removeOne(conn); }
+        } done{conn};
+        const int commands = int(before.size()) + 2;
+        for (int i = 0; i <= commands && PQstatus(conn) == CONNECTION_OK; ++i) {
+            // each command's results end with a null; the sync's is a result of its own
+            while (true) {
+                waitForAnswer(conn);
+                PGresult* r = PQgetResult(conn);
+                if (!r)
+                    break;
+                const ExecStatusType status = PQresultStatus(r);
+                if (status == PGRES_PIPELINE_SYNC) {
+                    PQclear(r);
+                    i = commands;
+                    break;
+                }
+                if (i == int(before.size()) && !statement)
+                    statement.reset(r);
+                else if (status == PGRES_FATAL_ERROR && !failure)
+                    failure.reset(r);
+                else
+                    PQclear(r);
+            }
+        }
+    }
+    if (PQstatus(conn) == CONNECTION_OK && !PQexitPipelineMode(conn))
+        throw DatabaseError(QString(), QString::fromUtf8(PQerrorMessage(conn)).trimmed(), text, bound);
+    if (!sent || failed(statement) || failure) {
+        // The statement's own error first, taken before the rollback changes the session's.
+        PGresult* cause = statement.get();
+        if (failure && !(statement && PQresultStatus(statement.get()) == PGRES_FATAL_ERROR))
+            cause = failure.get();
+        const DatabaseError error = errorFrom(conn, cause, text, bound);
+        if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE)
+            runSimple(conn, "ROLLBACK");
+        throw error;
+    }
+    return statement;
+}
+
 StatementResult runLibpq(PGconn* conn, const QString& text, const ParsedStatement& parsed,
                          const QVariantList& values, const QVariantMap& bound, int spare)
 {
@@ -597,30 +689,25 @@ StatementResult runLibpq(PGconn* conn, const QString& text, const ParsedStatemen
             PQclear(pending);
     }
 
-    LocalSettings settings(conn, text, bound);
+    const BoundValues v(values, parsed.names.isEmpty() ? 0 : int(values.size()));
+    std::optional<Result> pipelined;
+    if (!parsed.names.isEmpty() && PQtransactionStatus(conn) == PQTRANS_IDLE)
+        pipelined = runInOwnTransaction(conn, text, parsed, v, bound);
     Result res;
-    {
-        const int n = parsed.names.isEmpty() ? 0 : int(values.size());
-        std::vector<ParamText> params;
-        params.reserve(n);
-        std::vector<const char*> ptrs(n);
-        std::vector<int> lengths(n), formats(n);
-        for (int i = 0; i < n; ++i) {
-            params.push_back(paramText(values[i]));
-            ptrs[i] = params[i].isNull ? nullptr : params[i].data.constData();
-            lengths[i] = int(params[i].data.size());
-            formats[i] = params[i].binary ? 1 : 0;
+    if (pipelined) {
+        res = std::move(*pipelined);
+    } else {
+        LocalSettings settings(conn, text, bound);
+        res.reset(execWaiting(conn, text, parsed, v.ptrs, v.lengths, v.formats));
+        if (failed(res)) {
+            // The statement's own error, taken before the rollback changes the session's.
+            const DatabaseError failure = errorFrom(conn, res.get(), text, bound);
+            settings.Abandon();
+            throw failure;
         }
-        res.reset(execWaiting(conn, text, parsed, ptrs, lengths, formats));
+        settings.Commit(text, bound);
     }
-    const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
-        // The statement's own error, taken before the rollback changes the session's.
-        const DatabaseError failure = errorFrom(conn, res.get(), text, bound);
-        settings.Abandon();
-        throw failure;
-    }
-    settings.Commit(text, bound);
+    const ExecStatusType status = PQresultStatus(res.get());
 
     StatementResult out;
     const char* affected = PQcmdTuples(res.get());

@@ -270,7 +270,10 @@ void WholeWindowToday(benchmark::State& state, const char* situacao)
 {
     Lista l(situacao, false);
     for (auto _ : state) {
-        l.reopen();
+        state.PauseTiming();  // as above: the rows read before are let go outside the measure
+        l.q.Close();
+        state.ResumeTiming();
+        l.q.Open();
         readValues(l.q, 0, l.q.RecordCount());
     }
     state.counters["rows"] = l.q.RecordCount();

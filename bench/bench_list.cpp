@@ -21,6 +21,9 @@
 //                 every value;
 //                 /today beside it: the same window read whole by the list's statement without
 //                 paging, the statement the list ran before it opened by pages.
+//   DetailLookUp  veiculo::LerVeiculoEControle on the list's first row: the one-row look-up of
+//                 the registered vehicle and the gate entry the detail form runs on opening a
+//                 weighing (the list reads neither).
 // Beside each, /libpq: the same statements with the same values through raw libpq on a
 // connection of its own (PQexecParams, then PQgetvalue of every cell), the floor of the path.
 #include "framework/db/connection.h"
@@ -30,6 +33,7 @@
 #include "framework/db/queryparams.h"
 #include "framework/db/querypaging.h"
 #include "weighing/maintable.h"
+#include "weighing/veiculo.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -279,6 +283,15 @@ void WholeWindowToday(benchmark::State& state, const char* situacao)
     state.counters["rows"] = l.q.RecordCount();
 }
 
+void DetailLookUp(benchmark::State& state, const char* situacao)
+{
+    Lista l(situacao);
+    l.reopen();
+    for (auto _ : state)
+        veiculo::LerVeiculoEControle(l.q);
+    state.counters["weighing"] = double(l.q.AsInteger(MainTableField::NumeroPesagem));
+}
+
 // --- the floor: the same statements through raw libpq
 
 void FirstScreenLibpq(benchmark::State& state, const char* situacao)
@@ -356,6 +369,18 @@ void WholeWindowTodayLibpq(benchmark::State& state, const char* situacao)
     for (auto _ : state)
         rows = rawRun(whole);
     state.counters["rows"] = rows;
+}
+
+void DetailLookUpLibpq(benchmark::State& state, const char* situacao)
+{
+    Lista l(situacao);
+    l.reopen();
+    Query lookUp(setup->connection);
+    lookUp.SetSQL(veiculo::SqlVeiculoEControle());
+    lookUp.SetParam(QStringLiteral("ID_PESAGEM"), l.q.Value(MainTableField::NumeroPesagem));
+    const Statement st = statementOf(lookUp, lookUp.SQL());
+    for (auto _ : state)
+        rawRun(st);
 }
 
 void printPlan(const QString& title, const Statement& st)
@@ -441,6 +466,8 @@ int main(int argc, char** argv)
         add(benchmark::RegisterBenchmark(("WholeWindow/" + tab + "/libpq").c_str(), WholeWindowLibpq, situacao));
         add(benchmark::RegisterBenchmark(("WholeWindow/" + tab + "/today").c_str(), WholeWindowToday, situacao));
         add(benchmark::RegisterBenchmark(("WholeWindow/" + tab + "/today/libpq").c_str(), WholeWindowTodayLibpq, situacao));
+        add(benchmark::RegisterBenchmark(("DetailLookUp/" + tab).c_str(), DetailLookUp, situacao));
+        add(benchmark::RegisterBenchmark(("DetailLookUp/" + tab + "/libpq").c_str(), DetailLookUpLibpq, situacao));
     }
     benchmark::Initialize(&benchArgc, args.data());
     benchmark::RunSpecifiedBenchmarks();

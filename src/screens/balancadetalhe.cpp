@@ -16,6 +16,7 @@
 #include "weighing/balancarules.h"
 #include "weighing/divergencia.h"
 #include "weighing/maintable.h"
+#include "weighing/veiculo.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -410,6 +411,16 @@ void TF_BalancaDetalhe::Grava()
     if (editando())
         diferenca_peso(MainTable->AsFloat(F::Liquido), MainTable->AsFloat(F::NumeroPesagem));
     TCF_BalancaDetalhe::Grava();
+}
+
+void TF_BalancaDetalhe::Altera()
+{
+    // Read as values read: an opening that changes nothing leaves nothing to save. A row whose
+    // save failed keeps what the operator saw.
+    if (MainTable && MainTable->Active() && !MainTable->IsEmpty() && MainTable->GetState() == Query::State::Browse &&
+        !MainTable->UpdatesPending())
+        veiculo::LerVeiculoEControle(*MainTable);
+    TCF_BalancaDetalhe::Altera();
 }
 
 void TF_BalancaDetalhe::B_NovoClick()

@@ -67,6 +67,9 @@ public:
     void B_NovoClick() override;
     // Every save: the loaded-weight difference the list records is that of the row as saved.
     void Grava() override;
+    // A weighing opened for change (or again after a save) first gets what the list does not
+    // read: its registered vehicle and its gate entry.
+    void Altera() override;
 
     virtual void SpeedButton1Click();
     virtual void SpeedButton2Click();

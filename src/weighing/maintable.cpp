@@ -154,8 +154,11 @@ QStringList selectItems()
         QStringLiteral("                                  HAVING SUM(COALESCE(r.diferenca_peso, 0)) <> 0"),
         QStringLiteral("                                     AND bool_or(r.data_liberacao_peso IS NOT NULL))"),
         QStringLiteral("            THEN 1 ELSE 0 END AS \"DIVERGENCIA_LIBERADA\","),
-        QStringLiteral("       e.tara_kg AS \"TARA_VEICULO\","),
-        QStringLiteral("       e.capacidade_carga AS \"CAPACIDADE_CARGA\","),
+        // The registered vehicle and the gate entry are the detail form's to read, for its one
+        // weighing (veiculo::LerVeiculoEControle): the list shows neither. Their columns stay,
+        // typed, so that the record has the same fields.
+        QStringLiteral("       CAST(NULL AS numeric(14,3)) AS \"TARA_VEICULO\","),
+        QStringLiteral("       CAST(NULL AS numeric(14,3)) AS \"CAPACIDADE_CARGA\","),
         // Items out and not back are few (ix_pesagem_item_saida_aberta holds just them).
         QStringLiteral("       CASE WHEN p.id_pesagem IN (SELECT pi.id_pesagem FROM zanto_pec.pesagem_item pi"),
         QStringLiteral("                                   WHERE pi.data_saida IS NOT NULL AND pi.data_entrada IS NULL)"),
@@ -173,12 +176,11 @@ QStringList selectItems()
         QStringLiteral("       CASE WHEN CAST(:SITUACAO AS varchar) = 'F' AND c.confere_faturamento = 1"),
         QStringLiteral("            THEN COALESCE(CAST((SELECT pc.pesos FROM pc) ->> CAST(p.id_pesagem AS text) AS numeric), 0)"),
         QStringLiteral("            ELSE 0 END AS \"PESO_CARREGADO\","),
-        QStringLiteral("       cv.data_saida AS \"DATA_SAIDA_CONTROLE\","),
-        QStringLiteral("       cv.data_entrada AS \"DATA_ENTRADA_CONTROLE\","),
-        QStringLiteral("       cv.data_chegada AS \"DATA_CHEGADA_CONTROLE\","),
-        QStringLiteral("       cv.motorista AS \"MOTORISTA_CONTROLE\","),
-        QStringLiteral("       CASE WHEN p.sequencial_controle_veiculo > 0"),
-        QStringLiteral("            THEN concat(cv.motorista, ' - Data Entrada: ', zanto.data_texto(cv.data_entrada)) END AS \"DESCRICAO_CONTROLE\""),
+        QStringLiteral("       CAST(NULL AS timestamp(0)) AS \"DATA_SAIDA_CONTROLE\","),
+        QStringLiteral("       CAST(NULL AS timestamp(0)) AS \"DATA_ENTRADA_CONTROLE\","),
+        QStringLiteral("       CAST(NULL AS timestamp(0)) AS \"DATA_CHEGADA_CONTROLE\","),
+        QStringLiteral("       CAST(NULL AS varchar(100)) AS \"MOTORISTA_CONTROLE\","),
+        QStringLiteral("       CAST(NULL AS text) AS \"DESCRICAO_CONTROLE\""),
     };
 }
 
@@ -364,15 +366,6 @@ QStringList source()
     return {
         QStringLiteral("  FROM w p"),
         QStringLiteral("  JOIN zanto_pec.categoria_pesagem c ON c.id_categoria_pesagem = p.id_categoria_pesagem"),
-        QStringLiteral("  LEFT JOIN zanto_pec.controle_veiculo cv"),
-        QStringLiteral("         ON cv.sequencial_controle_veiculo = p.sequencial_controle_veiculo"),
-        // The active vehicle registered with the plate (both in their normal form), the highest
-        // code when there are several: one look-up in ix_equipamento_placa_normal.
-        QStringLiteral("  LEFT JOIN LATERAL (SELECT v.tara_kg, v.capacidade_carga"),
-        QStringLiteral("                       FROM zanto_fro.equipamento v"),
-        QStringLiteral("                      WHERE v.ativo_inativo = 'A'"),
-        QStringLiteral("                        AND zanto.placa_normal(v.numero_placa) = zanto.placa_normal(p.placa)"),
-        QStringLiteral("                      ORDER BY v.codigo_equipamento DESC LIMIT 1) e ON true"),
     };
 }
 
@@ -399,8 +392,7 @@ QStringList MainTableSQL()
         QStringLiteral("            THEN 1 ELSE 0 END AS \"BRUTO_DIGITADO\","),
         QStringLiteral("       CASE WHEN M.\"Número Pesagem\" IN (SELECT dg.id_pesagem FROM dg WHERE dg.tipo_peso = 'TARA')"),
         QStringLiteral("            THEN 1 ELSE 0 END AS \"TARA_DIGITADA\","),
-        QStringLiteral("       CASE WHEN M.\"TARA_VEICULO\" IS NULL THEN 0"),
-        QStringLiteral("            ELSE M.\"TARA_VEICULO\" - M.\"TARA\" END AS \"DIFERENCA_TARA\","),
+        QStringLiteral("       CAST(NULL AS numeric) AS \"DIFERENCA_TARA\","),
         QStringLiteral("       CASE WHEN CAST(:SITUACAO AS varchar) = 'F' AND COALESCE(M.\"PESO_CARREGADO\", 0) <> 0"),
         QStringLiteral("            THEN COALESCE(M.\"Líquido (Kg)\", 0) - M.\"PESO_CARREGADO\""),
         QStringLiteral("            ELSE 0 END AS \"DIFERENCA_CARGA\""),

@@ -141,6 +141,43 @@ void LimparInativo(Query& linha)
     linha.SetValue(QStringLiteral("TARA_VEICULO"), 0);
 }
 
+QStringList SqlVeiculoEControle()
+{
+    // Always one row, also for a weighing no longer there: everything empty, no difference.
+    return {
+        QStringLiteral("SELECT e.tara_kg AS \"TARA_VEICULO\","),
+        QStringLiteral("       e.capacidade_carga AS \"CAPACIDADE_CARGA\","),
+        QStringLiteral("       CASE WHEN e.tara_kg IS NULL THEN 0 ELSE e.tara_kg - p.tara END AS \"DIFERENCA_TARA\","),
+        QStringLiteral("       cv.data_saida AS \"DATA_SAIDA_CONTROLE\","),
+        QStringLiteral("       cv.data_entrada AS \"DATA_ENTRADA_CONTROLE\","),
+        QStringLiteral("       cv.data_chegada AS \"DATA_CHEGADA_CONTROLE\","),
+        QStringLiteral("       cv.motorista AS \"MOTORISTA_CONTROLE\","),
+        QStringLiteral("       CASE WHEN p.sequencial_controle_veiculo > 0"),
+        QStringLiteral("            THEN concat(cv.motorista, ' - Data Entrada: ', zanto.data_texto(cv.data_entrada)) END"),
+        QStringLiteral("         AS \"DESCRICAO_CONTROLE\""),
+        QStringLiteral("  FROM (SELECT CAST(:ID_PESAGEM AS integer) AS id_pesagem) k"),
+        QStringLiteral("  LEFT JOIN zanto_pec.pesagem p ON p.id_pesagem = k.id_pesagem"),
+        QStringLiteral("  LEFT JOIN zanto_pec.controle_veiculo cv"),
+        QStringLiteral("         ON cv.sequencial_controle_veiculo = p.sequencial_controle_veiculo"),
+        // One look-up in ix_equipamento_placa_normal.
+        QStringLiteral("  LEFT JOIN LATERAL (SELECT v.tara_kg, v.capacidade_carga"),
+        QStringLiteral("                       FROM zanto_fro.equipamento v"),
+        QStringLiteral("                      WHERE v.ativo_inativo = 'A'"),
+        QStringLiteral("                        AND zanto.placa_normal(v.numero_placa) = zanto.placa_normal(p.placa)"),
+        QStringLiteral("                      ORDER BY v.codigo_equipamento DESC LIMIT 1) e ON true"),
+    };
+}
+
+void LerVeiculoEControle(Query& linha)
+{
+    Query leitura(linha.Connection());
+    leitura.SetSQL(SqlVeiculoEControle());
+    leitura.SetParam(QStringLiteral("ID_PESAGEM"), linha.Value(F::NumeroPesagem));
+    leitura.Open();
+    for (int f = 0; f < leitura.FieldCount(); ++f)
+        linha.SetValueAsRead(leitura.FieldName(f), leitura.ValueAt(0, f));
+}
+
 QString SqlPesquisaControleVeiculo(const QString& placa, qlonglong codigoEmpresa, qlonglong idPesagem)
 {
     return QStringList{

@@ -60,6 +60,16 @@ ResultadoBusca BuscarVeiculo(Query& linha, Query& busca);
 void LimparInativo(Query& linha);
 inline const QString kMensagemInativo = QStringLiteral("Veículo encontra-se Inativo no sistema. Verifique!");
 
+// --- what a form reads for the weighing it opens
+
+// One row for ID_PESAGEM, in the record's fields: the active registered vehicle of its plate
+// (both plates in their normal form; the highest code when there are several) with its tare,
+// that tare less the weighing's (0 without one), and the weighing's gate entry.
+QStringList SqlVeiculoEControle();
+// Reads that row for `linha`'s current weighing and writes it into the row as values read:
+// an untouched row stays unchanged. The row must be in browse state without cached changes.
+void LerVeiculoEControle(Query& linha);
+
 // --- gate entries
 
 // The gate-entry search statement for the plate (a quoted literal, quotes doubled), the

@@ -402,6 +402,51 @@ TEST_F(Detalhe, OpeningSetsPermissionsPanelsLocksAndHeight)
     });
 }
 
+// The list leaves the registered vehicle and the gate entry to the form: opening a weighing
+// reads them for it (an active vehicle of the plate in another form, not the inactive one of a
+// higher code). Closed untouched, the form asks nothing and writes nothing. A gate entry the
+// truck has left by locks the weighing.
+TEST_F(Detalhe, OpeningReadsTheVehicleAndGateEntryAndAnUntouchedCloseWritesNothing)
+{
+    db->exec(QStringLiteral(
+        "INSERT INTO zanto_fro.equipamento (codigo_equipamento, numero_placa, ativo_inativo, tara_kg)"
+        "  VALUES (101, 'car 0001', 'I', 9900);"
+        "INSERT INTO zanto_pec.controle_veiculo (sequencial_controle_veiculo, codigo_empresa, placa_veiculo, motorista,"
+        "    data_entrada, data_saida) VALUES (80, 1, 'CAR0001', 'MARIA', '2024-03-07 10:00:00', NULL),"
+        "  (81, 1, 'SAI0001', 'PEDRO', '2024-03-07 08:00:00', '2024-03-07 09:00:00');"
+        "INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, tara, data_tara, peso_liquido, id_categoria_pesagem,"
+        "    codigo_empresa, data_criacao, cancelado, sequencial_controle_veiculo) VALUES"
+        "  (5, 'CAR 0001', 0, 8500.5, current_date, 0, 10, 1, current_date, 0, 80),"
+        "  (6, 'SAI 0001', 0, 9000, current_date, 0, 10, 1, current_date, 0, 81)"));
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    abrir(QStringLiteral("P"));
+    const QString linha = QStringLiteral("SELECT concat(p::text, xmin) FROM zanto_pec.pesagem p WHERE id_pesagem = 5");
+    const QString antes = db->value(linha).toString();
+    alterar(5, [&](QWidget&) {
+        auto& f = *form;
+        EXPECT_EQ(f.DBTextTaraVeiculo->text(), QStringLiteral("9.000,0"));
+        EXPECT_EQ(f.DBTextDiferencaTara->text(), QStringLiteral("499,5"));
+        EXPECT_EQ(f.DBText6->text(), QStringLiteral("MARIA - Data Entrada: 2024-03-07 10:00:00"));
+        EXPECT_TRUE(f.cmbUF->isEnabled());
+        prompts.clear();
+        f.B_Sair->click();
+        EXPECT_TRUE(prompts.texts().isEmpty()) << prompts.texts().join(u'|').toStdString();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_FALSE(q.UpdatesPending());
+    EXPECT_EQ(db->value(linha).toString(), antes);
+    alterar(6, [&](QWidget&) {
+        auto& f = *form;
+        EXPECT_EQ(f.DBText6->text(), QStringLiteral("PEDRO - Data Entrada: 2024-03-07 08:00:00"));
+        EXPECT_EQ(f.DBTextTaraVeiculo->text(), QString());
+        EXPECT_EQ(f.DBTextDiferencaTara->text(), QStringLiteral("0,0"));
+        EXPECT_FALSE(f.cmbUF->isEnabled());
+        EXPECT_TRUE(f.DBEdit1->isReadOnly());
+        sair();
+    });
+    QLocale::setDefault(QLocale::c());
+}
+
 // Captures take only the weight stable on the live scale now. Pressed while the weight moves
 // or with the indicator gone, each warns and records nothing: no weight, no date, no user.
 // With VISOR_SCREENSHOTS set to a folder, the form is saved in each state of the display.

@@ -4,8 +4,10 @@
 #include "framework/db/markers.h"
 #include "framework/db/query.h"
 #include "framework/db/querypaging.h"
+#include "framework/db/registroalterado.h"
 #include "support/testdb.h"
 #include "weighing/maintable.h"
+#include "weighing/veiculo.h"
 
 #include <QLocale>
 
@@ -25,16 +27,18 @@ INSERT INTO zanto_pec.categoria_pesagem (id_categoria_pesagem, descricao, confer
   VALUES (10, 'Expedição', 1, NULL), (20, 'Grãos', 0, 1);
 INSERT INTO zanto_fro.equipamento (codigo_equipamento, numero_placa, ativo_inativo, tara_kg, capacidade_carga) VALUES
   (100, 'ABC-1234', 'A', 9000, 20000), (101, 'ABC1234', 'A', 9500, 21000), (99, 'ABC 1234', 'A', 1, 1),
-  (102, 'DEF 5678', 'I', 8000, 18000);
-INSERT INTO zanto_pec.controle_veiculo (sequencial_controle_veiculo, codigo_empresa, placa_veiculo, motorista, data_entrada)
-  VALUES (70, 1, 'XYZ0001', 'JOSE', '2024-03-07 10:00:00');
+  (103, 'abc1234', 'I', 7000, 17000), (102, 'DEF 5678', 'I', 8000, 18000);
+INSERT INTO zanto_pec.controle_veiculo (sequencial_controle_veiculo, codigo_empresa, placa_veiculo, motorista,
+    data_chegada, data_entrada, data_saida)
+  VALUES (70, 1, 'XYZ0001', 'JOSE', '2024-03-07 09:40:00', '2024-03-07 10:00:00', NULL),
+         (71, 1, 'XYZ0003', NULL, NULL, NULL, '2024-03-05 18:00:00');
 INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, data_peso_bruto, tara, data_tara, peso_liquido,
     id_categoria_pesagem, codigo_empresa, data_criacao, cancelado, sequencial_controle_veiculo) VALUES
   (1, 'ABC 1234', 30000, '2024-03-05 08:15:00', 10000, '2024-03-05 07:50:00', 20000, 10, 1, '2024-03-05', 0, NULL),
   (2, 'DEF5678', 25000, '2024-03-05 09:00:00', 0, NULL, 0, 10, 1, '2024-03-01', 0, NULL),
   (3, 'XYZ0001', 0, NULL, 8000, '2024-03-06 10:30:00', 0, 10, 1, '2024-03-07', NULL, 70),
   (4, 'XYZ0002', 20000, NULL, 8000, NULL, 12000, 10, 1, '2024-03-05', 1, NULL),
-  (5, 'XYZ0003', 20000, NULL, 8000, NULL, 12000, 20, 1, '2024-03-05', 0, NULL),
+  (5, 'XYZ0003', 20000, NULL, 8000, NULL, 12000, 20, 1, '2024-03-05', 0, 71),
   (6, 'XYZ0004', 22000, NULL, 8000, NULL, 14000, 10, 1, '2024-03-05', 0, NULL),
   (7, 'XYZ0005', 22000, NULL, 8000, NULL, 14000, 10, 1, '2024-03-05', 0, NULL),
   (8, 'XYZ0006', 22000, NULL, 8000, NULL, 14000, 10, 1, '2024-03-05', 0, NULL),
@@ -105,24 +109,95 @@ TEST_F(MainTableTest, TheStateFilterSplitsWeighingsIntoPendingClosedAndCancelled
     EXPECT_EQ(q.RecordCount(), 0);
 }
 
+// What the list does not show of the registered vehicle and the gate entry it leaves to the
+// detail form: its columns are there, typed and empty, on every row; the form's one-row
+// look-up finds what the list used to.
+const char* const kLidosPeloDetalhe[] = {"TARA_VEICULO", "CAPACIDADE_CARGA", "DIFERENCA_TARA",
+                                        "DATA_SAIDA_CONTROLE", "DATA_ENTRADA_CONTROLE", "DATA_CHEGADA_CONTROLE",
+                                        "MOTORISTA_CONTROLE", "DESCRICAO_CONTROLE"};
+
 TEST_F(MainTableTest, PlatesMatchActiveVehiclesWithoutBlanksAndHyphensTakingTheHighestCode)
 {
+    const struct {
+        const char* situacao;
+        qlonglong categoria;
+        int numero;
+        const char *taraVeiculo, *capacidade, *diferenca, *motorista, *descricao, *chegada, *entrada, *saida;
+    } cases[] = {
+        // the highest code of three active plates in other forms; an inactive one higher still
+        {"F", 10, 1, "9500", "21000", "-500", nullptr, nullptr, nullptr, nullptr, nullptr},
+        {"P", 10, 2, nullptr, nullptr, "0", nullptr, nullptr, nullptr, nullptr, nullptr},  // only an inactive one
+        {"P", 10, 3, nullptr, nullptr, "0", "JOSE", "JOSE - Data Entrada: 2024-03-07 10:00:00", "2024-03-07T09:40:00",
+         "2024-03-07T10:00:00", nullptr},
+        // a gate entry the truck has left by, without driver or entry time
+        {"F", 20, 5, nullptr, nullptr, "0", nullptr, " - Data Entrada: ", nullptr, nullptr, "2024-03-05T18:00:00"},
+    };
+    // A value as text, "-" for null.
+    auto valor = [&](const char* f) {
+        const QString campo = QString::fromLatin1(f);
+        if (q.IsNull(campo))
+            return QStringLiteral("-");
+        return q.Kind(campo) == FieldKind::DateTime ? q.AsDateTime(campo).toString(Qt::ISODate)
+             : q.Kind(campo) == FieldKind::Float    ? QString::number(q.AsFloat(campo))
+                                                    : q.AsString(campo);
+    };
+    auto esperado = [](const char* v) { return v ? QString::fromUtf8(v) : QStringLiteral("-"); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.numero);
+        list(c.situacao, c.categoria);
+        at(c.numero);
+        for (const char* f : kLidosPeloDetalhe)
+            EXPECT_EQ(valor(f), QStringLiteral("-")) << f;
+        veiculo::LerVeiculoEControle(q);
+        const char* const esperados[] = {c.taraVeiculo, c.capacidade, c.diferenca, c.saida,
+                                         c.entrada,     c.chegada,    c.motorista, c.descricao};
+        for (size_t i = 0; i < std::size(kLidosPeloDetalhe); ++i)
+            EXPECT_EQ(valor(kLidosPeloDetalhe[i]), esperado(esperados[i])) << kLidosPeloDetalhe[i];
+        q.Edit();
+        EXPECT_FALSE(RegistroAlterado(&q)) << "read, not typed";
+        q.Cancel();
+    }
     list("F");
     at(1);
-    EXPECT_EQ(q.AsFloat(QStringLiteral("TARA_VEICULO")), 9500.0);
-    EXPECT_EQ(q.AsFloat(QStringLiteral("CAPACIDADE_CARGA")), 21000.0);
-    EXPECT_EQ(q.AsFloat(QStringLiteral("DIFERENCA_TARA")), -500.0);
     EXPECT_EQ(q.AsFloat(QStringLiteral("TARA")), 10000.0);
     EXPECT_EQ(q.AsString(HorarioPeso), QStringLiteral("08:15"));
     EXPECT_EQ(q.AsString(HorarioTara), QStringLiteral("07:50"));
     EXPECT_EQ(q.AsString(CategoriaPesagem), QStringLiteral("Expedição"));
-
     list("P");
-    at(2); // registered only as an inactive vehicle
-    EXPECT_TRUE(q.IsNull(QStringLiteral("TARA_VEICULO")));
-    EXPECT_TRUE(q.IsNull(QStringLiteral("CAPACIDADE_CARGA")));
-    EXPECT_EQ(q.AsFloat(QStringLiteral("DIFERENCA_TARA")), 0.0);
+    at(2);
     EXPECT_EQ(q.AsFloat(QStringLiteral("PESAGEM_LOCAL_EMBARQUE")), 0.0); // missing flag counts as 0
+}
+
+// The list's columns keep their types without the look-ups, and its plan reads neither the
+// vehicles nor the gate entries; the form's look-up by number does.
+TEST_F(MainTableTest, TheListReadsNoVehicleNorGateEntry)
+{
+    list("P");
+    for (const char* f : kLidosPeloDetalhe) {
+        const QString campo = QString::fromLatin1(f);
+        const FieldKind tipo = campo.startsWith(QLatin1String("DATA_")) ? FieldKind::DateTime
+                             : campo.endsWith(QLatin1String("_CONTROLE")) ? FieldKind::Text
+                                                                          : FieldKind::Float;
+        EXPECT_EQ(q.Kind(campo), tipo) << f;
+    }
+    auto plan = [&](const QStringList& text) {
+        Query explain(q.Connection());
+        explain.SetSQL(QStringList{QStringLiteral("EXPLAIN (COSTS OFF)")} + text);
+        SetMainTableParams(explain, QStringLiteral("P"), 1, QDate(2024, 3, 1), QDate(2024, 3, 7), 10);
+        explain.SetParam(QStringLiteral("ID_PESAGEM"), 3);
+        explain.Open();
+        QString out;
+        for (explain.First(); !explain.Eof(); explain.Next())
+            out += explain.AsString(explain.FieldName(0)) + u'\n';
+        return out;
+    };
+    const QString lista = plan(MainTableSQL());
+    EXPECT_TRUE(lista.contains(QStringLiteral(" on pesagem "))) << lista.toStdString();
+    const QString detalhe = plan(veiculo::SqlVeiculoEControle());
+    for (const char* tabela : {"equipamento", "controle_veiculo"}) {
+        EXPECT_FALSE(lista.contains(QString::fromLatin1(tabela))) << tabela << "\n" << lista.toStdString();
+        EXPECT_TRUE(detalhe.contains(QString::fromLatin1(tabela))) << tabela << "\n" << detalhe.toStdString();
+    }
 }
 
 TEST_F(MainTableTest, DivergenceIsSetOnlyForANonZeroUnreleasedSum)
@@ -149,8 +224,6 @@ TEST_F(MainTableTest, VehicleStatusAndLoadedWeightOnlyWhereTheListAndCategoryAsk
     at(3);
     EXPECT_EQ(q.AsString(QStringLiteral("STATUS_VEICULO")), QStringLiteral("Liberado para Carregamento"));
     EXPECT_EQ(q.AsString(QStringLiteral("PENDENTE_SAIDA")), QStringLiteral("Não"));
-    EXPECT_EQ(q.AsString(QStringLiteral("MOTORISTA_CONTROLE")), QStringLiteral("JOSE"));
-    EXPECT_EQ(q.AsString(QStringLiteral("DESCRICAO_CONTROLE")), QStringLiteral("JOSE - Data Entrada: 2024-03-07 10:00:00"));
     list("C");
     at(4);
     EXPECT_EQ(q.AsString(QStringLiteral("STATUS_VEICULO")), QStringLiteral("Liberado para Carregamento"));
@@ -163,7 +236,6 @@ TEST_F(MainTableTest, VehicleStatusAndLoadedWeightOnlyWhereTheListAndCategoryAsk
     at(1); // no loading list: nothing loaded, no difference
     EXPECT_EQ(q.AsFloat(QStringLiteral("PESO_CARREGADO")), 0.0);
     EXPECT_EQ(q.AsFloat(QStringLiteral("DIFERENCA_CARGA")), 0.0);
-    EXPECT_TRUE(q.IsNull(QStringLiteral("DESCRICAO_CONTROLE")));
 
     list("F", 20); // category not compared with its loading lists
     at(5);
@@ -301,6 +373,7 @@ TEST_F(MainTableTest, DisplayFormatsUseTheWorkstationSeparators)
     SetMainTableDisplayFormats(q);
     list("F");
     at(1);
+    veiculo::LerVeiculoEControle(q);
     EXPECT_EQ(q.DisplayText(PesoBruto), QStringLiteral("30.000"));
     EXPECT_EQ(q.DisplayText(QStringLiteral("TARA_VEICULO")), QStringLiteral("9.500,0"));
     EXPECT_EQ(q.DisplayText(QStringLiteral("DIFERENCA_TARA")), QStringLiteral("-500,0"));

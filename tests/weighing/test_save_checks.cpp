@@ -6,8 +6,10 @@
 #include "framework/forms/detailgrid.h"
 #include "framework/forms/prompt.h"
 #include "support/testdb.h"
+#include "weighing/detalherules.h"
 #include "weighing/maintable.h"
 #include "weighing/savechecks.h"
+#include "weighing/veiculo.h"
 
 #include <QDate>
 
@@ -30,6 +32,8 @@ INSERT INTO zanto_pec.categoria_pesagem (id_categoria_pesagem, descricao, confer
   VALUES (10, 'Expedição', 1), (20, 'Diversos', 0);
 INSERT INTO zanto.processo_notificacao (id_processo_notificacao, descricao, remetente_default)
   VALUES (5, 'Tara', 'logistica@frigorifico.example');
+INSERT INTO zanto_fro.equipamento (codigo_equipamento, numero_placa, ativo_inativo, tara_kg) VALUES
+  (100, 'CAR-0001', 'A', 9600), (101, 'car 0001', 'I', 9900);
 INSERT INTO zanto_pec.controle_veiculo (sequencial_controle_veiculo, codigo_empresa, placa_veiculo, data_entrada)
   VALUES (70, 1, 'GAT0001', current_date), (71, 1, 'GAT 0001', current_date);
 INSERT INTO zanto_pec.pesagem (id_pesagem, placa, peso_bruto, tara, data_tara, peso_liquido, id_categoria_pesagem,
@@ -66,7 +70,7 @@ protected:
         ctx.MainTable = &q;
     }
 
-    // Opens the list where the weighing stands and edits it.
+    // Opens the list where the weighing stands and edits it, as the detail form opens it.
     void editar(int id)
     {
         const QString cat = db->value(QStringLiteral("SELECT id_categoria_pesagem FROM zanto_pec.pesagem WHERE id_pesagem = %1").arg(id)).toString();
@@ -76,6 +80,7 @@ protected:
                            QDate::currentDate(), cat.toLongLong());
         q.Open();
         ASSERT_TRUE(q.Locate(NumeroPesagem, id)) << id;
+        veiculo::LerVeiculoEControle(q);
         q.Edit();
     }
 
@@ -208,14 +213,14 @@ protected:
         q.BeforePost = [this](Query&) { VerificarAntesDeGravar(ctx); };
         q.AfterPost = [this](Query&) { liberar = ExecutarAposGravar(ctx, parametros); };
         parametros.ID_AUTO_TEXTO_TARA_LOGISTICA = 1;
-        parametros.MENSAGEM = QStringLiteral("<PLACA_VEICULO>");
+        parametros.MENSAGEM = QStringLiteral("<PLACA_VEICULO>|<TARA_VEICULO>|<DIFERENCA_TARA>");
         form.MainTable = &q;
         editar(7);
         q.SetValue(PesoBruto, 29300.5);
         q.SetValue(Liquido, 20300.5);
-        // A tare off the vehicle's, justified: the notice is due.
+        // A tare off the registered vehicle's (9 600 against 9 000, as read on opening),
+        // justified: the notice is due.
         ctx.justificativaEditavel = true;
-        q.SetValue(QStringLiteral("DIFERENCA_TARA"), 600.0);
         q.SetValue(QStringLiteral("JUSTIFICATIVA_TARA"), QStringLiteral("lona"));
     }
     QString listas() const
@@ -236,6 +241,8 @@ TEST_F(SaveTransaction, DivergenceAndNoticeAreWrittenWithTheWeighing)
     form.Grava();
     EXPECT_EQ(listas(), QStringLiteral("300.500|f"));
     EXPECT_EQ(notificacoes(), 1);
+    EXPECT_EQ(db->value(QStringLiteral("SELECT mensagem FROM zanto.notificacao")).toString(),
+              QStringLiteral("CAR0001|%1|%2").arg(detalhe::NumeroCurto(9600), detalhe::NumeroCurto(600)));
     EXPECT_EQ(db->value(QStringLiteral("SELECT peso_bruto FROM zanto_pec.pesagem WHERE id_pesagem = 7")).toDouble(), 29300.5);
     EXPECT_FALSE(liberar);  // the list still shows the weighing as it was read
 }

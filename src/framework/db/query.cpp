@@ -728,6 +728,18 @@ void Query::SetValue(const QString& name, const QVariant& value)
     emit rowChanged(d->current);
 }
 
+void Query::SetValueAsRead(const QString& name, const QVariant& value)
+{
+    const int f = FieldIndex(name);
+    if (f < 0)
+        noField(name);
+    if (d->state != State::Browse || d->current < 0 || d->rows[size_t(d->current)].status != RowStatus::Unmodified)
+        throw Error(QStringLiteral("Só um registro sem alterações pode receber um valor lido."));
+    d->values(d->current)[f] = convertTo(value, d->fields[f]);
+    emit fieldChanged(d->current, d->fields[f].name);
+    emit rowChanged(d->current);
+}
+
 bool Query::BlobModified(const QString& name) const
 {
     const int f = FieldIndex(name);

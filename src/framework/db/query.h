@@ -106,6 +106,10 @@ public:
     // Needs Edit or Insert state; the value is converted to the field's type (Error when it
     // cannot be).
     void SetValue(const QString& name, const QVariant& value);
+    // A value of the current row read from elsewhere (a look-up a form runs for the row the
+    // list read): it becomes the row's value as read, so the row is no more changed than
+    // before. Browse state only, on a row without cached changes (Error otherwise).
+    void SetValueAsRead(const QString& name, const QVariant& value);
     bool BlobModified(const QString& name) const;  // a blob set since Edit/Insert
     bool Modified() const;                         // any field set since Edit/Insert
 

@@ -482,6 +482,40 @@ TEST_F(QueryTest, CalculatedFieldsAreEditableAndWrittenByNoStatement)
     EXPECT_EQ(q.AsString(QStringLiteral("horário peso")), QStringLiteral("10:15"));
 }
 
+// A value read for the current row elsewhere is part of the row as read: editing the row
+// after it finds nothing changed, and cancelling keeps it. Only an unchanged row in browse
+// state takes one.
+TEST_F(QueryTest, AValueSetAsReadLeavesTheRowUnchanged)
+{
+    Query q;
+    UpdateSql upd;
+    useUpdates(q, upd);
+    openItems(q);
+    q.Next();  // row 2: every value null
+    q.SetValueAsRead(QStringLiteral("PESO"), QStringLiteral("9500.5"));
+    q.SetValueAsRead(QStringLiteral("quando"), QDateTime(QDate(2024, 3, 7), QTime(10, 0)));
+    EXPECT_EQ(q.AsFloat(QStringLiteral("peso")), 9500.5) << "converted to the field's type";
+    EXPECT_EQ(q.OldValue(QStringLiteral("peso")).toDouble(), 9500.5);
+    q.Edit();
+    EXPECT_FALSE(q.Modified());
+    EXPECT_FALSE(RegistroAlterado(&q));
+    EXPECT_EQ(q.OldValue(QStringLiteral("peso")).toDouble(), 9500.5);
+    EXPECT_THROW(q.SetValueAsRead(QStringLiteral("peso"), 1), Error) << "in edit";
+    q.Cancel();
+    EXPECT_FALSE(q.UpdatesPending());
+    EXPECT_EQ(q.AsFloat(QStringLiteral("peso")), 9500.5) << "a cancel goes back to the row as read";
+    EXPECT_THROW(q.SetValueAsRead(QStringLiteral("nada"), 1), Error);
+
+    q.First();
+    q.Edit();
+    q.SetValue(QStringLiteral("Nome Completo"), QStringLiteral("x"));
+    q.Post();
+    EXPECT_THROW(q.SetValueAsRead(QStringLiteral("peso"), 1), Error) << "a row in the cache";
+    q.CancelUpdates();
+    q.MoveTo(1);
+    EXPECT_EQ(q.AsFloat(QStringLiteral("peso")), 9500.5) << "another row's cancel leaves it";
+}
+
 TEST_F(QueryTest, ExecSqlRunsStatementsAndCountsTheRows)
 {
     Query q;

@@ -69,16 +69,9 @@ TCF_BalancaRelatorio::TCF_BalancaRelatorio()
     peso->bold = true;
 
     DetailBand1 = AddBand(BandKind::Detail, QStringLiteral("DetailBand1"), 16);
-    for (const Coluna& c : colunas()) {
-        const QString nome = QString::fromLatin1(c.nome);
-        ReportItem* titulo = ColumnHeaderBand1->AddLabel(QStringLiteral("lb") + nome, QString::fromUtf8(c.titulo),
-                                                         c.left, 21, c.width, 14);
-        titulo->alignment = c.alinhamento;
-        titulo->bold = true;
-        ReportItem* campo = DetailBand1->AddField(QStringLiteral("db") + nome, c.campo, c.left, 1, c.width, 14);
-        campo->alignment = c.alinhamento;
-        campo->wordWrap = c.campo == QLatin1String("OBSERVACAO");
-    }
+    for (const Coluna& c : colunas())
+        AddColumn(*ColumnHeaderBand1, 21, *DetailBand1, QString::fromLatin1(c.nome), QString::fromUtf8(c.titulo),
+                  c.campo, c.left, c.width, c.alinhamento, c.campo == QLatin1String("OBSERVACAO"));
 }
 
 void TCF_BalancaRelatorio::PreencherCabecalho(const TCabecalhoRelatorioBalanca& cabecalho)

@@ -78,17 +78,10 @@ TF_RelatorioDivergenciasPagina::TF_RelatorioDivergenciasPagina(const Query& dado
     ColumnHeaderBand1->AddLine(QStringLiteral("QRShape3"), 0, 1, width, 0);
     ColumnHeaderBand1->AddLine(QStringLiteral("QRShape4"), 0, 21, width, 0);
     DetailBand1 = AddBand(BandKind::Detail, QStringLiteral("DetailBand1"), 16);
-    for (const Coluna& c : colunas()) {
-        const QString nome = QString::fromLatin1(c.nome);
-        ReportItem* titulo = ColumnHeaderBand1->AddLabel(QStringLiteral("lb") + nome, QString::fromUtf8(c.titulo),
-                                                         c.left, 4, c.width, 14);
-        titulo->alignment = c.alinhamento;
-        titulo->bold = true;
-        ReportItem* campo = DetailBand1->AddField(QStringLiteral("db") + nome, QString::fromLatin1(c.campo), c.left, 1,
-                                                  c.width, 14);
-        campo->alignment = c.alinhamento;
-        campo->wordWrap = QLatin1String(c.campo) == QLatin1String("JUSTIFICATIVA");
-    }
+    for (const Coluna& c : colunas())
+        AddColumn(*ColumnHeaderBand1, 4, *DetailBand1, QString::fromLatin1(c.nome), QString::fromUtf8(c.titulo),
+                  QString::fromLatin1(c.campo), c.left, c.width, c.alinhamento,
+                  QLatin1String(c.campo) == QLatin1String("JUSTIFICATIVA"));
 
     SummaryBand1 = AddBand(BandKind::Summary, QStringLiteral("SummaryBand1"), 44);
     SummaryBand1->AddLine(QStringLiteral("QRShape5"), 0, 2, width, 0);

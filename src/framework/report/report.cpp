@@ -70,6 +70,17 @@ ReportItem* ReportBand::AddField(const QString& name, const QString& field, doub
     return item;
 }
 
+void AddColumn(ReportBand& header, double titleTop, ReportBand& detail, const QString& name, const QString& title,
+               const QString& field, double left, double width, Qt::Alignment alignment, bool wordWrap)
+{
+    ReportItem* titulo = header.AddLabel(QStringLiteral("lb") + name, title, left, titleTop, width, 14);
+    titulo->alignment = alignment;
+    titulo->bold = true;
+    ReportItem* campo = detail.AddField(QStringLiteral("db") + name, field, left, 1, width, 14);
+    campo->alignment = alignment;
+    campo->wordWrap = wordWrap;
+}
+
 ReportItem* ReportBand::AddSysData(const QString& name, SysDataKind data, double left, double top,
                                    double width, double height)
 {

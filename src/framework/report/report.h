@@ -126,6 +126,11 @@ private:
     std::vector<std::unique_ptr<ReportItem>> items_;
 };
 
+// A column of a listing: its bold title ("lb" + name) in `header` at `titleTop` and its field
+// ("db" + name) in `detail`, one row high, aligned alike; a wrapping field grows its row.
+void AddColumn(ReportBand& header, double titleTop, ReportBand& detail, const QString& name, const QString& title,
+               const QString& field, double left, double width, Qt::Alignment alignment, bool wordWrap = false);
+
 class Report {
 public:
     Report();

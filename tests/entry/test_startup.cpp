@@ -203,13 +203,8 @@ TEST(StartupBackground, ExitWaitsForAMailStillUnderWay)
 // again after the session was lost and reopened.
 TEST_F(StartupTest, TheLogInDeclaresTheStationWhoseDetectedPortOnlyItsSessionStores)
 {
+    db->ensureLogin(QStringLiteral("balancao_teste_estacao"), QStringLiteral("estacao-teste"));
     db->exec(QStringLiteral(R"sql(
-DO $$
-BEGIN
-  CREATE ROLE balancao_teste_estacao LOGIN PASSWORD 'estacao-teste' IN ROLE zanto_user;
-EXCEPTION WHEN duplicate_object OR unique_violation THEN
-  NULL;
-END $$;
 INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'UM') ON CONFLICT DO NOTHING;
 INSERT INTO zanto.usuario_empresa (usuario, codigo_empresa) VALUES ('balancao_teste_estacao', 1);
 INSERT INTO zanto_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao)

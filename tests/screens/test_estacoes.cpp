@@ -33,18 +33,6 @@ const char* kEstacaoB = "balancao_teste_estacao_b";
 const char* kSenha = "estacao-teste";
 
 const char* kDados = R"sql(
-DO $$
-DECLARE
-  r text;
-BEGIN
-  FOREACH r IN ARRAY ARRAY['balancao_teste_estacao_a', 'balancao_teste_estacao_b'] LOOP
-    BEGIN
-      EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE zanto_user', r, 'estacao-teste');
-    EXCEPTION WHEN duplicate_object OR unique_violation THEN
-      NULL;
-    END;
-  END LOOP;
-END $$;
 DELETE FROM zanto_ven.item_pedido; DELETE FROM zanto_ven.pedido; DELETE FROM zanto_ven.romaneio;
 DELETE FROM zanto_pec.pesagem_item; DELETE FROM zanto_pec.pesagem; DELETE FROM zanto_pec.categoria_pesagem_usuario;
 DELETE FROM zanto_pec.categoria_pesagem; DELETE FROM zanto.usuario_empresa; DELETE FROM zanto.permissao_tela;
@@ -87,6 +75,8 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        for (const char* estacao : {kEstacaoA, kEstacaoB})
+            db->ensureLogin(QString::fromLatin1(estacao), QString::fromLatin1(kSenha));
         db->exec(QString::fromUtf8(kDados));
         a = db->connectAs(QString::fromLatin1(kEstacaoA), QString::fromLatin1(kSenha), QStringLiteral("estacao-a"));
         b = db->connectAs(QString::fromLatin1(kEstacaoB), QString::fromLatin1(kSenha), QStringLiteral("estacao-b"));

@@ -13,6 +13,7 @@
 #include "screens/balanca.h"
 #include "screens/balancadetalhe.h"
 #include "screens/balancalookup.h"
+#include "support/alterarnalista.h"
 #include "support/test_forms_support.h"
 #include "support/esperar.h"
 #include "support/testdb.h"
@@ -32,19 +33,9 @@ using namespace MainTableField;
 const char* kEstacaoA = "balancao_teste_vivo_a";
 const char* kEstacaoB = "balancao_teste_vivo_b";
 
+const char* kSenha = "vivo-teste";
+
 const char* kDados = R"sql(
-DO $$
-DECLARE
-  r text;
-BEGIN
-  FOREACH r IN ARRAY ARRAY['balancao_teste_vivo_a', 'balancao_teste_vivo_b'] LOOP
-    BEGIN
-      EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE zanto_user', r, 'vivo-teste');
-    EXCEPTION WHEN duplicate_object OR unique_violation THEN
-      NULL;
-    END;
-  END LOOP;
-END $$;
 DELETE FROM zanto_ven.item_pedido; DELETE FROM zanto_ven.pedido; DELETE FROM zanto_ven.romaneio;
 DELETE FROM zanto_pec.pesagem_item; DELETE FROM zanto_pec.pesagem; DELETE FROM zanto_pec.categoria_pesagem_usuario;
 DELETE FROM zanto_pec.categoria_pesagem; DELETE FROM zanto.usuario_empresa; DELETE FROM zanto.permissao_tela;
@@ -72,9 +63,11 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        for (const char* estacao : {kEstacaoA, kEstacaoB})
+            db->ensureLogin(QString::fromLatin1(estacao), QString::fromLatin1(kSenha));
         db->exec(QString::fromUtf8(kDados));
-        a = db->connectAs(QString::fromLatin1(kEstacaoA), QStringLiteral("vivo-teste"), QStringLiteral("vivo-a"));
-        b = db->connectAs(QString::fromLatin1(kEstacaoB), QStringLiteral("vivo-teste"), QStringLiteral("vivo-b"));
+        a = db->connectAs(QString::fromLatin1(kEstacaoA), QString::fromLatin1(kSenha), QStringLiteral("vivo-a"));
+        b = db->connectAs(QString::fromLatin1(kEstacaoB), QString::fromLatin1(kSenha), QStringLiteral("vivo-b"));
         ASSERT_TRUE(a.isOpen()) << a.lastError().text().toStdString();
         ASSERT_TRUE(b.isOpen()) << b.lastError().text().toStdString();
         listaA = abrir(a);
@@ -110,20 +103,6 @@ protected:
         Database1().Bind(sessao);
         passos();
     }
-    // Opens the weighing in the station's detail form and runs `passos` there.
-    void alterar(TF_Balanca& lista, int numero, const std::function<void(TF_BalancaDetalhe&)>& passos)
-    {
-        ASSERT_TRUE(lista.MainTable->Locate(NumeroPesagem, numero));
-        ModalScript modal([&](QWidget& w) {
-            auto* d = qobject_cast<TF_BalancaDetalhe*>(&w);
-            if (!d)
-                return 0;
-            ShowActive(w);
-            passos(*d);
-            return 0;
-        });
-        lista.B_Altera->click();
-    }
     static int linhaDe(const TF_Balanca& lista, int numero)
     {
         for (int r = 0; r < lista.MainTable->RecordCount(); ++r)
@@ -156,7 +135,7 @@ TEST_F(ListaAoVivo, EachStationSeesTheOthersSaveWithinASecondKeepingItsRowAndScr
 
     // Station B saves weighing 5 through its detail form.
     naEstacao(b, [&] {
-        alterar(*listaB, 5, [&](TF_BalancaDetalhe& d) {
+        AlterarNaLista(*listaB, 5, [&](TF_BalancaDetalhe& d) {
             listaB->MainTable->SetValue(QStringLiteral("OBSERVACAO"), QStringLiteral("lona nova B"));
             d.B_Grava->click();
         });
@@ -172,7 +151,7 @@ TEST_F(ListaAoVivo, EachStationSeesTheOthersSaveWithinASecondKeepingItsRowAndScr
 
     // And the other way round.
     naEstacao(a, [&] {
-        alterar(*listaA, 6, [&](TF_BalancaDetalhe& d) {
+        AlterarNaLista(*listaA, 6, [&](TF_BalancaDetalhe& d) {
             listaA->MainTable->SetValue(QStringLiteral("OBSERVACAO"), QStringLiteral("lacre conferido A"));
             d.B_Grava->click();
         });
@@ -188,7 +167,7 @@ TEST_F(ListaAoVivo, EachStationSeesTheOthersSaveWithinASecondKeepingItsRowAndScr
 TEST_F(ListaAoVivo, AWeighingOpenAtOneStationIsMarkedAtTheOtherUntilItsFormCloses)
 {
     naEstacao(b, [&] {
-        alterar(*listaB, 7, [&](TF_BalancaDetalhe& d) {
+        AlterarNaLista(*listaB, 7, [&](TF_BalancaDetalhe& d) {
             // While B's form is open, A's list marks the row with B's login.
             Database1().Bind(a);
             const qint64 marcada = Esperar([&] { return !listaA->EditadaPor(linhaDe(*listaA, 7)).isEmpty(); });

@@ -44,12 +44,6 @@ const char* kOperador = "balancao_teste_origem";
 const char* kSenha = "origem-teste";
 
 const char* kDados = R"sql(
-DO $$
-BEGIN
-  CREATE ROLE balancao_teste_origem LOGIN PASSWORD 'origem-teste' IN ROLE zanto_user;
-EXCEPTION WHEN duplicate_object OR unique_violation THEN
-  NULL;
-END $$;
 DELETE FROM zanto_pec.pesagem_origem_peso; DELETE FROM zanto_pec.pesagem_item; DELETE FROM zanto_pec.pesagem; DELETE FROM zanto_pec.categoria_pesagem_usuario;
 DELETE FROM zanto_pec.categoria_pesagem; DELETE FROM zanto.usuario_empresa; DELETE FROM zanto.permissao_tela;
 INSERT INTO zanto_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Um')
@@ -67,6 +61,7 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        db->ensureLogin(QString::fromLatin1(kOperador), QString::fromLatin1(kSenha));
         db->exec(QString::fromUtf8(kDados));
         operador = db->connectAs(QString::fromLatin1(kOperador), QString::fromLatin1(kSenha), QStringLiteral("origem"));
         ASSERT_TRUE(operador.isOpen()) << operador.lastError().text().toStdString();

@@ -10,6 +10,7 @@
 #include "screens/balancadetalhe.h"
 #include "screens/balancalookup.h"
 #include "session/preferencias.h"
+#include "support/alterarnalista.h"
 #include "support/testdb.h"
 #include "support/toledo.h"
 #include "weighing/balancarules.h"
@@ -123,24 +124,12 @@ TEST_F(ListaEDetalhe, AfterASaveTheListShowsTheWeighingsTabWithItCurrent)
     EXPECT_EQ(liquido(list->cxGridDBPendentes), QString());
 
     PromptScript prompts;
-    auto alterar = [&](int numero, const std::function<void(TF_BalancaDetalhe&)>& passos) {
-        ASSERT_TRUE(list->MainTable->Locate(NumeroPesagem, numero));
-        ModalScript modal([&](QWidget& w) {
-            auto* d = qobject_cast<TF_BalancaDetalhe*>(&w);
-            if (!d)
-                return 0;
-            ShowActive(w);
-            passos(*d);
-            return 0;
-        });
-        list->B_Altera->click();
-    };
     auto atual = [&] {
         const int linha = list->GradeDaAba(list->AbaAtiva())->currentIndex().row();
         return std::make_pair(list->MainTable->AsInteger(NumeroPesagem), linha == list->MainTable->RecNo());
     };
 
-    alterar(13, [](TF_BalancaDetalhe& d) {
+    AlterarNaLista(*list, 13, [](TF_BalancaDetalhe& d) {
         PesoEstavelNaBalanca(d.Captura(), 30000);
         d.SpeedButton1->click();
         d.B_Grava->click();
@@ -152,7 +141,7 @@ TEST_F(ListaEDetalhe, AfterASaveTheListShowsTheWeighingsTabWithItCurrent)
 
     list->SetAbaAtiva(AbaBalanca::Pendentes);
     list->B_Localiza->click();
-    alterar(14, [](TF_BalancaDetalhe& d) {
+    AlterarNaLista(*list, 14, [](TF_BalancaDetalhe& d) {
         PesoEstavelNaBalanca(d.Captura(), 8500);
         d.SpeedButton2->click();
         d.B_Grava->click();
@@ -162,7 +151,7 @@ TEST_F(ListaEDetalhe, AfterASaveTheListShowsTheWeighingsTabWithItCurrent)
     EXPECT_EQ(db->value(QStringLiteral("SELECT tara FROM zanto_pec.pesagem WHERE id_pesagem = 14")).toDouble(), 8500);
 
     // Opened and left without a change: still the same weighing.
-    alterar(14, [](TF_BalancaDetalhe& d) { d.B_Sair->click(); });
+    AlterarNaLista(*list, 14, [](TF_BalancaDetalhe& d) { d.B_Sair->click(); });
     EXPECT_EQ(list->AbaAtiva(), AbaBalanca::Pendentes);
     EXPECT_EQ(atual(), std::make_pair(qlonglong(14), true));
 }

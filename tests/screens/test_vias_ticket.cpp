@@ -31,12 +31,6 @@ namespace {
 using namespace MainTableField;
 
 const char* kDados = R"sql(
-DO $$
-BEGIN
-  CREATE ROLE balancao_teste_vias LOGIN PASSWORD 'vias-teste' IN ROLE zanto_user;
-EXCEPTION WHEN duplicate_object OR unique_violation THEN
-  NULL;
-END $$;
 DELETE FROM zanto_ven.item_pedido; DELETE FROM zanto_ven.pedido; DELETE FROM zanto_ven.romaneio;
 DELETE FROM zanto_pec.pesagem_item; DELETE FROM zanto_pec.pesagem; DELETE FROM zanto_pec.categoria_pesagem_usuario;
 DELETE FROM zanto_pec.pesagem_impressao;
@@ -60,6 +54,7 @@ protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        db->ensureLogin(QStringLiteral("balancao_teste_vias"), QStringLiteral("vias-teste"));
         db->exec(QString::fromUtf8(kDados));
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         list = std::make_unique<TF_Balanca>();

@@ -130,6 +130,17 @@ void TestDatabase::exec(const QString& sql) const
         ADD_FAILURE() << failure.toStdString() << "\n" << sql.toStdString();
 }
 
+void TestDatabase::ensureLogin(const QString& user, const QString& password) const
+{
+    const auto literal = [](QString s) { return QLatin1Char('\'') + s.replace(u'\'', QStringLiteral("''")) + QLatin1Char('\''); };
+    // A test program running beside this one may make the same role at the same moment.
+    exec(QStringLiteral("DO $$ BEGIN\n"
+                        "  EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE zanto_user', %1, %2);\n"
+                        "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;\n"
+                        "END $$")
+             .arg(literal(user), literal(password)));
+}
+
 QVariant TestDatabase::value(const QString& sql) const
 {
     QSqlQuery q(connection());

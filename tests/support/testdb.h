@@ -24,6 +24,9 @@ public:
     // A new connection to the same database as another login role (password checked).
     QSqlDatabase connectAs(const QString& user, const QString& password,
                            const QString& connectionName) const;
+    // A login role of the module's users (in zanto_user) with that password, made unless the
+    // cluster has it already (roles outlive the suite's database and other suites make theirs).
+    void ensureLogin(const QString& user, const QString& password) const;
     // Runs statements on the superuser connection; a statement that fails fails the test with
     // its number in the batch and the server's message.
     void exec(const QString& sql) const;
